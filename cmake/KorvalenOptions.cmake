@@ -1,0 +1,25 @@
+# Shared compile settings: every target links korvalen_options.
+option(KORVALEN_WERROR "Treat warnings as errors" OFF)
+set(KORVALEN_SANITIZE "" CACHE STRING "Sanitizers to build with: empty, or a comma list of address, undefined")
+
+add_library(korvalen_options INTERFACE)
+target_compile_features(korvalen_options INTERFACE cxx_std_20)
+target_compile_options(korvalen_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align -Wunused -Woverloaded-virtual
+  -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough)
+if(KORVALEN_WERROR)
+  target_compile_options(korvalen_options INTERFACE -Werror)
+endif()
+
+# A misspelt sanitizer must stop the configure step, never build silently without it.
+if(KORVALEN_SANITIZE)
+  string(REPLACE "," ";" _korvalen_sanitizers "${KORVALEN_SANITIZE}")
+  foreach(_s IN LISTS _korvalen_sanitizers)
+    if(NOT _s MATCHES "^(address|undefined)$")
+      message(FATAL_ERROR "KORVALEN_SANITIZE: unknown sanitizer '${_s}' (allowed: address, undefined)")
+    endif()
+  endforeach()
+  set(_korvalen_san_flags -fsanitize=${KORVALEN_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  target_compile_options(korvalen_options INTERFACE ${_korvalen_san_flags})
+  target_link_options(korvalen_options INTERFACE ${_korvalen_san_flags})
+endif()

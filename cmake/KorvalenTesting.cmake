@@ -1,0 +1,21 @@
+# korvalen_add_tests(<name> SOURCES <files...> [LIBS <targets...>] [NEEDS_TESTENV])
+#
+# One GoogleTest program; every test in it becomes a CTest test. NEEDS_TESTENV marks tests that use the
+# shared test environment (private cupsd and its queues), which a CTest fixture starts before them and
+# stops after them.
+function(korvalen_add_tests name)
+  cmake_parse_arguments(ARG "NEEDS_TESTENV" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE korvalen_test_support ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  set(_env
+    KORVALEN_BIN_DIR=${PROJECT_BINARY_DIR}/bin
+    KORVALEN_SOURCE_DIR=${PROJECT_SOURCE_DIR}
+    KORVALEN_TESTENV=${PROJECT_BINARY_DIR}/testenv)
+  set(_props ENVIRONMENT "${_env}" TIMEOUT 300)
+  if(ARG_NEEDS_TESTENV)
+    list(APPEND _props FIXTURES_REQUIRED korvalen_testenv RESOURCE_LOCK korvalen_cups_defaults)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${_props})
+  add_dependencies(${name} korvalen korvalen_gtk)
+endfunction()

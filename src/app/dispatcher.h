@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvalen::app {
+
+inline constexpr std::string_view kUrlScheme = "korvalenvi:";
+
+// What the dispatcher calls: the command handlers and window operations of the main window.
+class CommandTarget {
+ public:
+  virtual ~CommandTarget() = default;
+  virtual void ProcessPrintJob(const std::string& url) = 0;
+  virtual void Ping(const std::string& url) = 0;
+  virtual void SendInstalledPrinters(const std::string& url) = 0;
+  virtual void SendInstalledPrintersInfo(const std::string& url) = 0;
+  virtual void SendInstalledVersion(const std::string& url) = 0;
+  // Stores one setting as given (no decoding); "delete" removes it.
+  virtual void StoreSetting(const std::string& key, const std::string& value) = 0;
+  virtual void ShowAboutBox() = 0;
+  virtual void Close() = 0;
+};
+
+struct WordList {
+  std::vector<std::string> words;
+  bool url_mode = false;
+};
+
+// Turns the command-line arguments into the words to dispatch: the words of a "korvalenvi:" URL that carries a
+// command marker (split at single spaces, with double-quoted words), or else the arguments themselves.
+WordList BuildWordList(const std::vector<std::string>& arguments);
+
+// Splits text at every single space; a word that starts with a double quote runs to its closing quote, with
+// doubled quotes inside standing for one.
+std::vector<std::string> SplitUrlWords(std::string_view text);
+
+// Runs the commands of the arguments in order.
+void Dispatch(const std::vector<std::string>& arguments, CommandTarget& target);
+
+// Whether `text` contains `needle`, both compared in upper case.
+bool ContainsIgnoreCase(std::string_view text, std::string_view needle);
+
+}  // namespace korvalen::app

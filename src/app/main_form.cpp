@@ -1,0 +1,53 @@
+#include "app/main_form.h"
+
+#include <chrono>
+
+#include "app/client_version.h"
+#include "app/settings_file.h"
+
+namespace korvalen::app {
+
+TfrmMain::TfrmMain(platform::UserInterface& ui) : ui_(ui) { FormCreate(); }
+
+void TfrmMain::FormCreate() { SetClientVersion(ReadFileVersion()); }
+
+void TfrmMain::FormShow(const std::vector<std::string>& arguments) {
+  lbl_version_ = ClientVersion();
+  Dispatch(arguments, *this);
+}
+
+void TfrmMain::ReportUnavailable(const std::string& command) {
+  ui_.ShowErrorBox("The command " + command + " is not available in this version of " +
+                   std::string(kApplicationTitle) + ".");
+  Close();
+}
+
+void TfrmMain::ProcessPrintJob(const std::string&) { ReportUnavailable("\"print job\""); }
+void TfrmMain::Ping(const std::string&) { ReportUnavailable("\"ping\""); }
+void TfrmMain::SendInstalledPrinters(const std::string&) { ReportUnavailable("\"-getPrinters:\""); }
+void TfrmMain::SendInstalledPrintersInfo(const std::string&) { ReportUnavailable("\"-getPrintersInfo:\""); }
+void TfrmMain::SendInstalledVersion(const std::string&) { ReportUnavailable("\"-getZeltVersion:\""); }
+
+void TfrmMain::StoreSetting(const std::string& key, const std::string& value) {
+  // A settings file that cannot be read or written must not pass unnoticed: the switch did not take effect.
+  try {
+    ConfigValue(key, value);
+  } catch (const std::exception& error) {
+    ui_.ShowErrorBox(error.what());
+    Close();
+  }
+}
+
+std::string AboutText(const std::string& version, int current_year) {
+  return std::string(kApplicationTitle) + "\rVersion: " + version + "\r\r" +
+         "Copyright (C) 2024-" + std::to_string(current_year) + " Korvalen\r" +
+         "Printing from web applications on the devices of this computer.";
+}
+
+void TfrmMain::ShowAboutBox() {
+  auto today = std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
+  ui_.ShowInformation("About " + std::string(kApplicationTitle),
+                      AboutText(ClientVersion(), static_cast<int>(today.year())));
+}
+
+}  // namespace korvalen::app

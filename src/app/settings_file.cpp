@@ -1,0 +1,148 @@
+#include "app/settings_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <pugixml.hpp>
+#include <sstream>
+
+#include "platform/paths.h"
+#include "platform/unique_fd.h"
+
+namespace korvalen::app {
+namespace {
+
+constexpr std::string_view kRootName = "CONFIG";
+constexpr std::string_view kDeleteValue = "delete";
+constexpr std::string_view kProtectedKey = "ProxyPass";
+// The file holds five short attributes; anything this large was not written by us.
+constexpr size_t kMaxSettingsBytes = 1 << 20;
+
+std::string ErrnoText() { return std::strerror(errno); }
+
+// The raw bytes of the settings file; empty optional-like flag when it does not exist.
+bool ReadSettingsBytes(const std::filesystem::path& path, std::string& bytes) {
+  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) {
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    throw SettingsError("The settings file " + path.string() + " cannot be read: " + ErrnoText());
+  }
+  bytes.clear();
+  char chunk[8192];
+  for (;;) {
+    ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw SettingsError("The settings file " + path.string() + " cannot be read: " + ErrnoText());
+    if (n == 0) return true;
+    if (bytes.size() + static_cast<size_t>(n) > kMaxSettingsBytes)
+      throw SettingsError("The settings file " + path.string() + " is too large");
+    bytes.append(chunk, static_cast<size_t>(n));
+  }
+}
+
+void ParseSettings(const std::filesystem::path& path, const std::string& bytes, pugi::xml_document& doc) {
+  // Document type declarations are parsed only to be refused: entities have no place in a settings file.
+  pugi::xml_parse_result parsed =
+      doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_declaration |
+                                                      pugi::parse_doctype, pugi::encoding_utf8);
+  if (!parsed)
+    throw SettingsError("The settings file " + path.string() + " is not well-formed XML: " +
+                        parsed.description() + " at offset " + std::to_string(parsed.offset));
+  for (pugi::xml_node node : doc.children())
+    if (node.type() == pugi::node_doctype)
+      throw SettingsError("The settings file " + path.string() + " carries a document type declaration");
+}
+
+void NewSettingsDocument(pugi::xml_document& doc) {
+  pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
+  declaration.append_attribute("version") = "1.0";
+  declaration.append_attribute("encoding") = "UTF-8";
+  doc.append_child(std::string(kRootName).c_str());
+}
+
+// Writes the whole document beside the file and renames it into place, so that a reader never sees a
+// half-written file and a failed write leaves the old one untouched.
+void WriteAtomically(const std::filesystem::path& path, const pugi::xml_document& doc) {
+  std::ostringstream text;
+  doc.save(text, "  ", pugi::format_default, pugi::encoding_utf8);
+  const std::string bytes = text.str();
+
+  std::string temp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+  platform::UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
+  if (!fd) throw SettingsError("The settings file " + path.string() + " cannot be written: " + ErrnoText());
+  bool written = ::fchmod(fd.get(), 0600) == 0 && platform::WriteFull(fd.get(), bytes.data(), bytes.size()) &&
+                 ::fsync(fd.get()) == 0;
+  int saved_errno = errno;
+  fd.Reset();
+  if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
+    if (written) saved_errno = errno;
+    ::unlink(temp.c_str());
+    errno = saved_errno;
+    throw SettingsError("The settings file " + path.string() + " cannot be written: " + ErrnoText());
+  }
+}
+
+}  // namespace
+
+SettingsFile::SettingsFile(std::filesystem::path path)
+    : path_(std::move(path)), secrets_(path_.parent_path() / "zelt5.key") {}
+
+std::string SettingsFile::Access(std::string_view key, std::string_view value) const {
+  ::mkdir(path_.parent_path().c_str(), 0700);  // only the last level; a failure shows when writing
+
+  pugi::xml_document doc;
+  std::string bytes;
+  if (ReadSettingsBytes(path_, bytes))
+    ParseSettings(path_, bytes, doc);
+  else
+    NewSettingsDocument(doc);
+  pugi::xml_node root = doc.document_element();
+  if (!root) throw SettingsError("The settings file " + path_.string() + " has no root element");
+
+  const std::string name(key);
+  pugi::xml_attribute attribute = root.attribute(name.c_str());
+  const bool is_secret = key == kProtectedKey;
+
+  if (value.empty()) {
+    if (!attribute) return "";
+    return is_secret ? secrets_.Reveal(attribute.value()) : attribute.value();
+  }
+
+  if (value == kDeleteValue) {
+    if (!attribute) return "";
+    if (is_secret) secrets_.Forget(attribute.value());
+    root.remove_attribute(attribute);
+  } else {
+    if (attribute && (is_secret ? SecretMatches(attribute.value(), value) : attribute.value() == value))
+      return "";
+    std::string stored = is_secret ? secrets_.Protect(value) : std::string(value);
+    if (is_secret && attribute) secrets_.Forget(attribute.value());
+    if (!attribute) attribute = root.append_attribute(name.c_str());
+    attribute.set_value(stored.c_str());
+  }
+  WriteAtomically(path_, doc);
+  return "";
+}
+
+bool SettingsFile::SecretMatches(std::string_view stored, std::string_view secret) const {
+  // A password found in the clear is rewritten protected, even when it is the same password.
+  if (!SecretStore::IsProtected(stored)) return false;
+  try {
+    return secrets_.Reveal(stored) == secret;
+  } catch (const std::exception&) {
+    return false;  // an unreadable old value is simply replaced
+  }
+}
+
+std::filesystem::path DefaultSettingsPath() {
+  return platform::LocalAppDataFolder() / kApplicationTitle / kSettingsFileName;
+}
+
+std::string ConfigValue(std::string_view key, std::string_view value) {
+  return SettingsFile(DefaultSettingsPath()).Access(key, value);
+}
+
+}  // namespace korvalen::app

@@ -1,0 +1,43 @@
+#include "platform/console_ui.h"
+
+#include <string>
+
+namespace korvalen::platform {
+
+std::string ToConsoleText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out.push_back('\n');
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+void ConsoleBackend::Print(std::string_view title, std::string_view text) {
+  std::string block = "[" + std::string(title) + "]\n" + ToConsoleText(text) + "\n\n";
+  std::fwrite(block.data(), 1, block.size(), out_);
+  std::fflush(out_);
+}
+
+void ConsoleBackend::ShowMessage(MessageKind, std::string_view title, std::string_view text) {
+  Print(title, text);
+}
+
+void ConsoleBackend::ShowReport(std::string_view title, std::string_view text) { Print(title, text); }
+
+Answer ConsoleBackend::Ask(std::string_view title, std::string_view text, Answer default_answer) {
+  Print(title, text);
+  std::string line;
+  for (int c = std::fgetc(in_); c != EOF && c != '\n'; c = std::fgetc(in_)) line.push_back(static_cast<char>(c));
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line == "ok") return Answer::kOk;
+  if (line == "cancel") return Answer::kCancel;
+  return default_answer;
+}
+
+}  // namespace korvalen::platform

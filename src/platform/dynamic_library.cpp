@@ -1,0 +1,34 @@
+#include "platform/dynamic_library.h"
+
+#include <dlfcn.h>
+
+#include <stdexcept>
+
+namespace korvalen::platform {
+
+DynamicLibrary::DynamicLibrary(const std::filesystem::path& absolute_path) {
+  if (!absolute_path.is_absolute()) throw std::runtime_error("not an absolute path: " + absolute_path.string());
+  handle_ = dlopen(absolute_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle_ == nullptr) {
+    const char* why = dlerror();
+    throw std::runtime_error(why != nullptr ? why : "cannot load " + absolute_path.string());
+  }
+}
+
+DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != nullptr) dlclose(handle_);
+    handle_ = std::exchange(other.handle_, nullptr);
+  }
+  return *this;
+}
+
+DynamicLibrary::~DynamicLibrary() {
+  if (handle_ != nullptr) dlclose(handle_);
+}
+
+void* DynamicLibrary::Symbol(const char* name) const {
+  return handle_ != nullptr ? dlsym(handle_, name) : nullptr;
+}
+
+}  // namespace korvalen::platform

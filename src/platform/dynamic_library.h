@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+
+namespace korvalen::platform {
+
+// A shared library loaded by absolute path, unloaded with its owner. Libraries are never searched for in
+// the current folder or a job folder.
+class DynamicLibrary {
+ public:
+  DynamicLibrary() = default;
+  // Throws std::runtime_error with the loader's text when the file cannot be loaded.
+  explicit DynamicLibrary(const std::filesystem::path& absolute_path);
+  DynamicLibrary(DynamicLibrary&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;
+  DynamicLibrary(const DynamicLibrary&) = delete;
+  DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+  ~DynamicLibrary();
+
+  bool Loaded() const { return handle_ != nullptr; }
+  // nullptr when the library has no such symbol.
+  void* Symbol(const char* name) const;
+
+ private:
+  void* handle_ = nullptr;
+};
+
+}  // namespace korvalen::platform

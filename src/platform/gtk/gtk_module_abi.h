@@ -1,0 +1,31 @@
+/* The C interface between the program and its GTK module (korvalen-gtk.so). The program loads the module
+   only when a box must be shown on a display, so plain runs never pay for GTK. */
+#ifndef KORVALEN_GTK_MODULE_ABI_H
+#define KORVALEN_GTK_MODULE_ABI_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define KORVALEN_GTK_ABI_VERSION 1
+#define KORVALEN_GTK_ENTRY_POINT "korvalen_gtk_module"
+
+enum { KORVALEN_GTK_ERROR = 0, KORVALEN_GTK_INFORMATION = 1 };
+enum { KORVALEN_GTK_OK = 0, KORVALEN_GTK_CANCEL = 1 };
+
+typedef struct KorvalenGtkModule {
+  int abi_version;
+  /* Opens the display; 0 when there is none to open. Called once before any box. */
+  int (*init)(void);
+  void (*show_message)(int kind, const char* title, const char* text);
+  void (*show_report)(const char* title, const char* text);
+  int (*ask)(const char* title, const char* text, int default_answer);
+} KorvalenGtkModule;
+
+typedef const KorvalenGtkModule* (*KorvalenGtkEntryPoint)(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

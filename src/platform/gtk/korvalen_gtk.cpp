@@ -1,0 +1,93 @@
+// The GTK surfaces of the program: message boxes, the error report window and OK/Cancel questions.
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "platform/gtk/gtk_module_abi.h"
+
+namespace {
+
+// GTK labels and text views want LF line breaks; the program's texts use CR and CR LF.
+std::string ToGtkText(const char* text) {
+  std::string out;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p == '\r') {
+      out.push_back('\n');
+      if (p[1] == '\n') ++p;
+    } else {
+      out.push_back(*p);
+    }
+  }
+  if (!g_utf8_validate(out.c_str(), static_cast<gssize>(out.size()), nullptr)) {
+    gchar* valid = g_utf8_make_valid(out.c_str(), static_cast<gssize>(out.size()));
+    out = valid;
+    g_free(valid);
+  }
+  return out;
+}
+
+int Init() {
+  static int opened = gtk_init_check(nullptr, nullptr) ? 1 : 0;
+  return opened;
+}
+
+void RunModal(GtkWidget* dialog) {
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  while (gtk_events_pending()) gtk_main_iteration();
+}
+
+GtkWidget* NewMessageDialog(GtkMessageType type, GtkButtonsType buttons, const char* title, const char* text) {
+  std::string body = ToGtkText(text);
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, buttons, "%s", body.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), ToGtkText(title).c_str());
+  return dialog;
+}
+
+void ShowMessage(int kind, const char* title, const char* text) {
+  GtkMessageType type = kind == KORVALEN_GTK_ERROR ? GTK_MESSAGE_ERROR : GTK_MESSAGE_INFO;
+  RunModal(NewMessageDialog(type, GTK_BUTTONS_OK, title, text));
+}
+
+void ShowReport(const char* title, const char* text) {
+  GtkWidget* dialog = gtk_dialog_new();
+  gtk_window_set_title(GTK_WINDOW(dialog), ToGtkText(title).c_str());
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  gtk_window_set_default_size(GTK_WINDOW(dialog), 564, 305);
+
+  GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_AUTOMATIC, GTK_POLICY_ALWAYS);
+  GtkWidget* memo = gtk_text_view_new();
+  gtk_text_view_set_editable(GTK_TEXT_VIEW(memo), FALSE);
+  gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(memo), GTK_WRAP_WORD_CHAR);
+  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(memo)), ToGtkText(text).c_str(), -1);
+  gtk_container_add(GTK_CONTAINER(scrolled), memo);
+  GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
+  gtk_box_pack_start(GTK_BOX(content), scrolled, TRUE, TRUE, 0);
+  gtk_widget_show_all(dialog);
+  RunModal(dialog);
+}
+
+int Ask(const char* title, const char* text, int default_answer) {
+  GtkWidget* dialog = NewMessageDialog(GTK_MESSAGE_QUESTION, GTK_BUTTONS_OK_CANCEL, title, text);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog),
+                                  default_answer == KORVALEN_GTK_OK ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL);
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  while (gtk_events_pending()) gtk_main_iteration();
+  if (response == GTK_RESPONSE_OK) return KORVALEN_GTK_OK;
+  if (response == GTK_RESPONSE_CANCEL) return KORVALEN_GTK_CANCEL;
+  return default_answer;  // closed by the window manager: the default button
+}
+
+const KorvalenGtkModule kModule = {KORVALEN_GTK_ABI_VERSION, Init, ShowMessage, ShowReport, Ask};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const KorvalenGtkModule* korvalen_gtk_module(void) {
+  return &kModule;
+}

@@ -1,0 +1,64 @@
+#include "platform/gtk_ui.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/dynamic_library.h"
+#include "platform/gtk/gtk_module_abi.h"
+#include "platform/paths.h"
+
+namespace korvalen::platform {
+namespace {
+
+inline constexpr const char* kModuleFile = "korvalen-gtk.so";
+
+class GtkBackend final : public UiBackend {
+ public:
+  GtkBackend(DynamicLibrary library, const KorvalenGtkModule* module)
+      : library_(std::move(library)), module_(module) {}
+
+ public:
+  void ShowMessage(MessageKind kind, std::string_view title, std::string_view text) override {
+    int gtk_kind = kind == MessageKind::kError ? KORVALEN_GTK_ERROR : KORVALEN_GTK_INFORMATION;
+    module_->show_message(gtk_kind, std::string(title).c_str(), std::string(text).c_str());
+  }
+  void ShowReport(std::string_view title, std::string_view text) override {
+    module_->show_report(std::string(title).c_str(), std::string(text).c_str());
+  }
+  Answer Ask(std::string_view title, std::string_view text, Answer default_answer) override {
+    int answer = module_->ask(std::string(title).c_str(), std::string(text).c_str(),
+                              default_answer == Answer::kOk ? KORVALEN_GTK_OK : KORVALEN_GTK_CANCEL);
+    return answer == KORVALEN_GTK_OK ? Answer::kOk : Answer::kCancel;
+  }
+
+ private:
+  DynamicLibrary library_;
+  const KorvalenGtkModule* module_;
+};
+
+bool DisplayAvailable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && value[0] != '\0') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<UiBackend> LoadGtkBackend() {
+  if (!DisplayAvailable()) return nullptr;
+  try {
+    DynamicLibrary library(ProgramFolder() / kModuleFile);
+    auto entry = reinterpret_cast<KorvalenGtkEntryPoint>(library.Symbol(KORVALEN_GTK_ENTRY_POINT));
+    if (entry == nullptr) return nullptr;
+    const KorvalenGtkModule* module = entry();
+    if (module == nullptr || module->abi_version != KORVALEN_GTK_ABI_VERSION || module->init() == 0)
+      return nullptr;
+    return std::make_unique<GtkBackend>(std::move(library), module);
+  } catch (const std::exception&) {
+    return nullptr;  // no module: the console serves
+  }
+}
+
+}  // namespace korvalen::platform

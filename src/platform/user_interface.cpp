@@ -1,0 +1,37 @@
+#include "platform/user_interface.h"
+
+#include "platform/console_ui.h"
+#include "platform/gtk_ui.h"
+
+namespace korvalen::platform {
+
+UserInterface::UserInterface()
+    : factory_([]() -> std::unique_ptr<UiBackend> {
+        if (auto gtk = LoadGtkBackend()) return gtk;
+        return std::make_unique<ConsoleBackend>();
+      }) {}
+
+UiBackend& UserInterface::Backend() {
+  if (!backend_) backend_ = factory_();
+  return *backend_;
+}
+
+void UserInterface::ShowErrorBox(std::string_view text) {
+  error_shown_ = true;
+  Backend().ShowMessage(MessageKind::kError, kErrorBoxTitle, text);
+}
+
+void UserInterface::ShowErrorReport(std::string_view text) {
+  error_shown_ = true;
+  Backend().ShowReport(kErrorReportTitle, text);
+}
+
+void UserInterface::ShowInformation(std::string_view title, std::string_view text) {
+  Backend().ShowMessage(MessageKind::kInformation, title, text);
+}
+
+Answer UserInterface::Ask(std::string_view title, std::string_view text, Answer default_answer) {
+  return Backend().Ask(title, text, default_answer);
+}
+
+}  // namespace korvalen::platform

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace korvalen::platform {
+
+enum class MessageKind { kError, kInformation };
+enum class Answer { kOk, kCancel };
+
+// One way of showing boxes to the user: the GTK module or the console. Every call is modal.
+class UiBackend {
+ public:
+  virtual ~UiBackend() = default;
+  virtual void ShowMessage(MessageKind kind, std::string_view title, std::string_view text) = 0;
+  virtual void ShowReport(std::string_view title, std::string_view text) = 0;
+  virtual Answer Ask(std::string_view title, std::string_view text, Answer default_answer) = 0;
+};
+
+inline constexpr std::string_view kErrorBoxTitle = "Korvalen Error";
+inline constexpr std::string_view kErrorReportTitle = "Error Report - Korvalen Processor";
+
+// The surfaces through which the program talks to its user. The backend is made on the first box, so a run
+// that shows nothing never loads GTK. Whether an error surface was shown decides the run's exit status.
+class UserInterface {
+ public:
+  using BackendFactory = std::function<std::unique_ptr<UiBackend>()>;
+
+  // The GTK module when a display is set and the module loads, the console otherwise.
+  UserInterface();
+  explicit UserInterface(BackendFactory factory) : factory_(std::move(factory)) {}
+
+  // The one error box of the program: title "Korvalen Error", error icon, one OK button.
+  void ShowErrorBox(std::string_view text);
+  // The error report window with the details of a failed server exchange.
+  void ShowErrorReport(std::string_view text);
+  void ShowInformation(std::string_view title, std::string_view text);
+  Answer Ask(std::string_view title, std::string_view text, Answer default_answer);
+
+  bool ErrorShown() const { return error_shown_; }
+
+ private:
+  UiBackend& Backend();
+
+  BackendFactory factory_;
+  std::unique_ptr<UiBackend> backend_;
+  bool error_shown_ = false;
+};
+
+}  // namespace korvalen::platform
