@@ -27,6 +27,23 @@ struct ProcessOptions {
 // Runs a program (no shell), collects its output and waits for it; kills it when the time-out runs out.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options);
 
+// A program started in the background and killed (with its process group) when the object ends.
+class BackgroundProcess {
+ public:
+  BackgroundProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env);
+  ~BackgroundProcess();
+  BackgroundProcess(const BackgroundProcess&) = delete;
+  BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+
+  int pid() const { return pid_; }
+  // Waits for the process to end; nullopt-like -2 when it is still running after `timeout`.
+  int Wait(std::chrono::milliseconds timeout);
+
+ private:
+  int pid_ = -1;
+  bool reaped_ = false;
+};
+
 // The environment a child needs to find the basics (PATH, LANG), to be extended by the test.
 std::map<std::string, std::string> BaseEnvironment();
 

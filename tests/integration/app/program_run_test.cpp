@@ -1,0 +1,91 @@
+// The real program, run with a private home, configuration and temporary folder and no display.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace korvalen::test {
+namespace {
+
+class ProgramRun : public testing::Test {
+ protected:
+  ProcessResult Run(const std::vector<std::string>& arguments, const std::string& input = "") {
+    ProcessOptions options;
+    options.env = BaseEnvironment();
+    options.env["HOME"] = home_.path();
+    options.env["XDG_CONFIG_HOME"] = home_.path();
+    options.env["TMPDIR"] = home_.path();
+    options.input = input;
+    std::vector<std::string> argv = {ProgramPath().string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return RunProcess(argv, options);
+  }
+  std::filesystem::path SettingsFile() const { return home_ / "Korvalen for Linux" / "zelt5.config"; }
+
+  TempDir home_;
+};
+
+TEST_F(ProgramRun, NoArgumentsShowsNothing) {
+  ProcessResult r = Run({});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(ProgramRun, ProxySwitchesWriteTheSettingsAndNothingElse) {
+  ProcessResult r = Run({"-proxyHost:proxy.example", "-proxyPort:8080", "-proxyPass:pa55", "-proxyAuth:BASIC"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::string text = ReadFile(SettingsFile());
+  EXPECT_NE(text.find("ProxyHost=\"proxy.example\""), std::string::npos) << text;
+  EXPECT_NE(text.find("ProxyPort=\"8080\""), std::string::npos) << text;
+  EXPECT_NE(text.find("ProxyAuth=\"BASIC\""), std::string::npos) << text;
+  EXPECT_EQ(text.find("pa55"), std::string::npos) << "the password must not be stored in the clear";
+
+  EXPECT_EQ(Run({"-proxyPort:delete"}).exit_code, 0);
+  EXPECT_EQ(ReadFile(SettingsFile()).find("ProxyPort"), std::string::npos);
+}
+
+TEST_F(ProgramRun, UrlModeNeverChangesTheSettings) {
+  ProcessResult r = Run({"korvalenvi:-proxyHost:evil.example -proxyPort:1"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+}
+
+TEST_F(ProgramRun, AboutShowsTheBoxAndStopsTheRest) {
+  ProcessResult r = Run({"-about", "-proxyHost:after.example"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err.rfind("[About Korvalen for Linux]\nKorvalen for Linux\nVersion: ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.find("Korvalen Error"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+}
+
+TEST_F(ProgramRun, ABrokenSettingsFileIsReportedAndKept) {
+  std::filesystem::create_directories(SettingsFile().parent_path());
+  WriteFile(SettingsFile(), "<CONFIG");
+  ProcessResult r = Run({"-proxyHost:x"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err.rfind("[Korvalen Error]\nThe settings file ", 0), 0u) << r.err;
+  EXPECT_EQ(ReadFile(SettingsFile()), "<CONFIG");
+}
+
+TEST_F(ProgramRun, HostileArgumentsEndCleanly) {
+  const std::vector<std::vector<std::string>> cases = {
+      {std::string(130000, 'a')},  // near the kernel's limit for one argument
+      {"korvalenvi:" + std::string(100000, '"')},
+      {"korvalenvi:\"-about"},
+      {"\xff\xfe\xc3", "%", "%%", "\"", "korvalenvi:%"},
+      {"korvalenvi:-proxyHost: \" \"\" -update:"},
+  };
+  for (const auto& arguments : cases) {
+    ProcessResult r = Run(arguments);
+    EXPECT_EQ(r.signal, 0) << arguments[0].substr(0, 30);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << r.exit_code;
+  }
+}
+
+}  // namespace
+}  // namespace korvalen::test
