@@ -1,1 +1,24 @@
+# One program folder holds the program and everything it loads at run time (the PDF engine, the GTK module);
+# the program finds them beside itself, never on a search path.
 include(GNUInstallDirs)
+set(KORVALEN_PROGRAM_DIR ${CMAKE_INSTALL_LIBDIR}/korvalen CACHE STRING "Program folder, relative to the prefix")
+
+install(TARGETS korvalen RUNTIME DESTINATION ${KORVALEN_PROGRAM_DIR})
+install(TARGETS korvalen_gtk LIBRARY DESTINATION ${KORVALEN_PROGRAM_DIR})
+if(TARGET wpdfwin)
+  install(TARGETS wpdfwin LIBRARY DESTINATION ${KORVALEN_PROGRAM_DIR})
+endif()
+
+# The prefix is known only at install time (cmake --install --prefix), so the command link and the
+# desktop entry that names the program's path are made then.
+install(CODE "
+  set(_program \"\${CMAKE_INSTALL_PREFIX}/${KORVALEN_PROGRAM_DIR}/korvalen\")
+  set(_bindir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+  file(MAKE_DIRECTORY \"\${_bindir}\")
+  file(CREATE_LINK \"\${_program}\" \"\${_bindir}/korvalen\" SYMBOLIC)
+  message(STATUS \"Installing: \${_bindir}/korvalen -> \${_program}\")
+  set(KORVALEN_PROGRAM_PATH \"\${_program}\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/data/korvalen.desktop.in\"
+                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/korvalen.desktop\" @ONLY)
+  message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/korvalen.desktop\")
+")
