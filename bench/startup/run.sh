@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Start-up cost of a plain run: `korvalen` with no arguments and with a proxy switch, against /bin/true, in one
+# run, plus the peak memory of each. A plain run must not load GTK, contact cupsd or touch the network.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+program=${1:-build/bin/korvalen}
+[[ -x $program ]] || { echo "build first: $program is missing" >&2; exit 1; }
+
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export HOME=$home XDG_CONFIG_HOME=$home TMPDIR=$home
+unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+
+hyperfine --warmup 20 --runs 300 -N \
+  --export-markdown "$home/startup.md" \
+  -n true /bin/true \
+  -n 'korvalen (no arguments)' "$program" \
+  -n 'korvalen -proxyPort:8080' "$program -proxyPort:8080"
+cat "$home/startup.md"
+
+echo
+echo "Peak resident memory (KiB):"
+for cmd in /bin/true "$program" "$program -proxyPort:8080"; do
+  rss=$( { /usr/bin/time -f %M $cmd >/dev/null 2>/dev/null; } 2>&1 || true)
+  rss=$( { /usr/bin/time -f %M $cmd; } 2>&1 >/dev/null | tail -1)
+  printf '  %-40s %s\n' "$cmd" "$rss"
+done

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test against real parts (private cupsd, local HTTP(S) servers, Xvfb).
+# With CI=true (or --sanitize) the whole suite runs a second time under AddressSanitizer+UBSan.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+sanitize=false
+[[ "${CI:-}" == true || "${1:-}" == --sanitize ]] && sanitize=true
+
+scripts/install-deps.sh
+jobs=$(nproc)
+
+run_suite() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -DKORVALEN_WERROR=ON "$@"
+  cmake --build "$dir" -j"$jobs"
+  ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 600
+}
+
+run_suite build
+
+if $sanitize; then
+  # GTK, fontconfig and glib keep caches for the life of the process; only our own leaks count.
+  export LSAN_OPTIONS="suppressions=$PWD/sanitizers/lsan.supp:print_suppressions=0"
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  run_suite build-asan -DKORVALEN_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=Debug
+fi
