@@ -16,10 +16,16 @@ std::string& ClientVersionValue() {
 
 }  // namespace
 
-std::string ReadFileVersion() { return KORVALEN_FILE_VERSION; }
+std::string ReadFileVersion() {
+  return KORVALEN_FILE_VERSION;
+}
 
-const std::string& ClientVersion() { return ClientVersionValue(); }
+const std::string& ClientVersion() {
+  return ClientVersionValue();
+}
 
-void SetClientVersion(std::string version) { ClientVersionValue() = std::move(version); }
+void SetClientVersion(std::string version) {
+  ClientVersionValue() = std::move(version);
+}
 
 }  // namespace korvalen::app

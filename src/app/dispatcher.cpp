@@ -29,10 +29,12 @@ constexpr std::array<ProxySwitch, 5> kProxySwitches = {{
 
 // The markers that make a single "korvalenvi:" argument a list of words rather than one print-job URL.
 constexpr std::array<std::string_view, 11> kUrlModeMarkers = {
-    "-proxyHost:", "-proxyPort:", "-proxyUser:", "-proxyPass:", "-proxyAuth:", kPing,
-    kAbout,        kGetPrinters,  kGetPrintersInfo, kGetVersion, kUpdate};
+    "-proxyHost:", "-proxyPort:", "-proxyUser:",    "-proxyPass:", "-proxyAuth:", kPing,
+    kAbout,        kGetPrinters,  kGetPrintersInfo, kGetVersion,   kUpdate};
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // The word without as many leading characters as the marker has, wherever the marker was found.
 std::string ValueAfter(const std::string& word, std::string_view marker) {

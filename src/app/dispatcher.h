@@ -28,8 +28,8 @@ struct WordList {
   bool url_mode = false;
 };
 
-// Turns the command-line arguments into the words to dispatch: the words of a "korvalenvi:" URL that carries a
-// command marker (split at single spaces, with double-quoted words), or else the arguments themselves.
+// Turns the command-line arguments into the words to dispatch: the words of a "korvalenvi:" URL that carries
+// a command marker (split at single spaces, with double-quoted words), or else the arguments themselves.
 WordList BuildWordList(const std::vector<std::string>& arguments);
 
 // Splits text at every single space; a word that starts with a double quote runs to its closing quote, with

@@ -7,9 +7,13 @@
 
 namespace korvalen::app {
 
-TfrmMain::TfrmMain(platform::UserInterface& ui) : ui_(ui) { FormCreate(); }
+TfrmMain::TfrmMain(platform::UserInterface& ui) : ui_(ui) {
+  FormCreate();
+}
 
-void TfrmMain::FormCreate() { SetClientVersion(ReadFileVersion()); }
+void TfrmMain::FormCreate() {
+  SetClientVersion(ReadFileVersion());
+}
 
 void TfrmMain::FormShow(const std::vector<std::string>& arguments) {
   lbl_version_ = ClientVersion();
@@ -22,11 +26,21 @@ void TfrmMain::ReportUnavailable(const std::string& command) {
   Close();
 }
 
-void TfrmMain::ProcessPrintJob(const std::string&) { ReportUnavailable("\"print job\""); }
-void TfrmMain::Ping(const std::string&) { ReportUnavailable("\"ping\""); }
-void TfrmMain::SendInstalledPrinters(const std::string&) { ReportUnavailable("\"-getPrinters:\""); }
-void TfrmMain::SendInstalledPrintersInfo(const std::string&) { ReportUnavailable("\"-getPrintersInfo:\""); }
-void TfrmMain::SendInstalledVersion(const std::string&) { ReportUnavailable("\"-getZeltVersion:\""); }
+void TfrmMain::ProcessPrintJob(const std::string&) {
+  ReportUnavailable("\"print job\"");
+}
+void TfrmMain::Ping(const std::string&) {
+  ReportUnavailable("\"ping\"");
+}
+void TfrmMain::SendInstalledPrinters(const std::string&) {
+  ReportUnavailable("\"-getPrinters:\"");
+}
+void TfrmMain::SendInstalledPrintersInfo(const std::string&) {
+  ReportUnavailable("\"-getPrintersInfo:\"");
+}
+void TfrmMain::SendInstalledVersion(const std::string&) {
+  ReportUnavailable("\"-getZeltVersion:\"");
+}
 
 void TfrmMain::StoreSetting(const std::string& key, const std::string& value) {
   // A settings file that cannot be read or written must not pass unnoticed: the switch did not take effect.
@@ -39,13 +53,14 @@ void TfrmMain::StoreSetting(const std::string& key, const std::string& value) {
 }
 
 std::string AboutText(const std::string& version, int current_year) {
-  return std::string(kApplicationTitle) + "\rVersion: " + version + "\r\r" +
-         "Copyright (C) 2024-" + std::to_string(current_year) + " Korvalen\r" +
+  return std::string(kApplicationTitle) + "\rVersion: " + version + "\r\r" + "Copyright (C) 2024-" +
+         std::to_string(current_year) + " Korvalen\r" +
          "Printing from web applications on the devices of this computer.";
 }
 
 void TfrmMain::ShowAboutBox() {
-  auto today = std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
+  auto today =
+      std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
   ui_.ShowInformation("About " + std::string(kApplicationTitle),
                       AboutText(ClientVersion(), static_cast<int>(today.year())));
 }

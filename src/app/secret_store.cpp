@@ -24,9 +24,17 @@ constexpr size_t kNonceSize = 12;
 constexpr size_t kTagSize = 16;
 
 const SecretSchema* KeyringSchema() {
-  static const SecretSchema schema = {
-      "org.korvalen.ProxyPassword", SECRET_SCHEMA_NONE, {{"id", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, {}}},
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema schema = {"org.korvalen.ProxyPassword",
+                                      SECRET_SCHEMA_NONE,
+                                      {{"id", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, {}}},
+                                      0,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr};
   return &schema;
 }
 
@@ -63,8 +71,12 @@ struct CipherContextFree {
 };
 using UniqueCipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
-auto Bytes(std::string& s) { return reinterpret_cast<unsigned char*>(s.data()); }
-auto Bytes(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+auto Bytes(std::string& s) {
+  return reinterpret_cast<unsigned char*>(s.data());
+}
+auto Bytes(std::string_view s) {
+  return reinterpret_cast<const unsigned char*>(s.data());
+}
 
 std::string Seal(std::string_view key, std::string_view plain) {
   std::string nonce = RandomBytes(kNonceSize);
@@ -107,9 +119,9 @@ std::string SecretStore::Protect(std::string_view secret) const {
     std::string id = RandomId();
     GError* raw_error = nullptr;
     std::string value(secret);
-    gboolean stored = secret_password_store_sync(KeyringSchema(), SECRET_COLLECTION_DEFAULT,
-                                                 "Korvalen proxy password", value.c_str(), nullptr, &raw_error,
-                                                 "id", id.c_str(), nullptr);
+    gboolean stored =
+        secret_password_store_sync(KeyringSchema(), SECRET_COLLECTION_DEFAULT, "Korvalen proxy password",
+                                   value.c_str(), nullptr, &raw_error, "id", id.c_str(), nullptr);
     UniqueGError error(raw_error);
     if (stored) return std::string(kKeyringMarker) + id;
     // No keyring service answered, or it refused: the key file serves.
@@ -121,9 +133,11 @@ std::string SecretStore::Reveal(std::string_view stored) const {
   if (stored.starts_with(kSealedMarker)) return DecryptWithKeyFile(stored.substr(kSealedMarker.size()));
   if (!stored.starts_with(kKeyringMarker)) return std::string(stored);
   std::string id(stored.substr(kKeyringMarker.size()));
-  if (!KeyringReachable()) throw std::runtime_error("the keyring that holds the proxy password is not reachable");
+  if (!KeyringReachable())
+    throw std::runtime_error("the keyring that holds the proxy password is not reachable");
   GError* raw_error = nullptr;
-  gchar* secret = secret_password_lookup_sync(KeyringSchema(), nullptr, &raw_error, "id", id.c_str(), nullptr);
+  gchar* secret =
+      secret_password_lookup_sync(KeyringSchema(), nullptr, &raw_error, "id", id.c_str(), nullptr);
   UniqueGError error(raw_error);
   if (secret == nullptr) throw std::runtime_error("the proxy password is not in the keyring");
   std::string result(secret);
@@ -162,7 +176,8 @@ std::string SecretStore::LoadOrCreateKey(bool create) const {
   }
   if (!create) throw std::runtime_error("the key file " + key_file_.string() + " is missing");
   key = RandomBytes(kKeySize);
-  platform::UniqueFd out(::open(key_file_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  platform::UniqueFd out(
+      ::open(key_file_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!out || !platform::WriteFull(out.get(), key.data(), key.size()) || fsync(out.get()) != 0)
     throw std::runtime_error("the key file " + key_file_.string() + " cannot be written");
   return key;

@@ -21,7 +21,9 @@ constexpr std::string_view kProtectedKey = "ProxyPass";
 // The file holds five short attributes; anything this large was not written by us.
 constexpr size_t kMaxSettingsBytes = 1 << 20;
 
-std::string ErrnoText() { return std::strerror(errno); }
+std::string ErrnoText() {
+  return std::strerror(errno);
+}
 
 // The raw bytes of the settings file; empty optional-like flag when it does not exist.
 bool ReadSettingsBytes(const std::filesystem::path& path, std::string& bytes) {
@@ -45,9 +47,9 @@ bool ReadSettingsBytes(const std::filesystem::path& path, std::string& bytes) {
 
 void ParseSettings(const std::filesystem::path& path, const std::string& bytes, pugi::xml_document& doc) {
   // Document type declarations are parsed only to be refused: entities have no place in a settings file.
-  pugi::xml_parse_result parsed =
-      doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_declaration |
-                                                      pugi::parse_doctype, pugi::encoding_utf8);
+  pugi::xml_parse_result parsed = doc.load_buffer(
+      bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype,
+      pugi::encoding_utf8);
   if (!parsed)
     throw SettingsError("The settings file " + path.string() + " is not well-formed XML: " +
                         parsed.description() + " at offset " + std::to_string(parsed.offset));

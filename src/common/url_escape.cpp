@@ -13,7 +13,15 @@ int HexValue(char c) {
 bool KeptUnescaped(unsigned char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
   switch (c) {
-    case '!': case '$': case '\'': case '(': case ')': case '*': case ',': case '-': case '.':
+    case '!':
+    case '$':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case ',':
+    case '-':
+    case '.':
       return true;
     default:
       return false;

@@ -28,12 +28,15 @@ void ConsoleBackend::ShowMessage(MessageKind, std::string_view title, std::strin
   Print(title, text);
 }
 
-void ConsoleBackend::ShowReport(std::string_view title, std::string_view text) { Print(title, text); }
+void ConsoleBackend::ShowReport(std::string_view title, std::string_view text) {
+  Print(title, text);
+}
 
 Answer ConsoleBackend::Ask(std::string_view title, std::string_view text, Answer default_answer) {
   Print(title, text);
   std::string line;
-  for (int c = std::fgetc(in_); c != EOF && c != '\n'; c = std::fgetc(in_)) line.push_back(static_cast<char>(c));
+  for (int c = std::fgetc(in_); c != EOF && c != '\n'; c = std::fgetc(in_))
+    line.push_back(static_cast<char>(c));
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (line == "ok") return Answer::kOk;
   if (line == "cancel") return Answer::kCancel;

@@ -7,7 +7,8 @@
 namespace korvalen::platform {
 
 DynamicLibrary::DynamicLibrary(const std::filesystem::path& absolute_path) {
-  if (!absolute_path.is_absolute()) throw std::runtime_error("not an absolute path: " + absolute_path.string());
+  if (!absolute_path.is_absolute())
+    throw std::runtime_error("not an absolute path: " + absolute_path.string());
   handle_ = dlopen(absolute_path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) {
     const char* why = dlerror();

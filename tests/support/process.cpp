@@ -50,9 +50,15 @@ std::map<std::string, std::string> BaseEnvironment() {
   return env;
 }
 
-std::filesystem::path BinDir() { return RequiredEnv("KORVALEN_BIN_DIR"); }
-std::filesystem::path ProgramPath() { return BinDir() / "korvalen"; }
-std::filesystem::path TestsDir() { return std::filesystem::path(RequiredEnv("KORVALEN_SOURCE_DIR")) / "tests"; }
+std::filesystem::path BinDir() {
+  return RequiredEnv("KORVALEN_BIN_DIR");
+}
+std::filesystem::path ProgramPath() {
+  return BinDir() / "korvalen";
+}
+std::filesystem::path TestsDir() {
+  return std::filesystem::path(RequiredEnv("KORVALEN_SOURCE_DIR")) / "tests";
+}
 
 BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv,
                                      const std::map<std::string, std::string>& env) {
@@ -107,7 +113,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
   posix_spawn_file_actions_adddup2(&actions, in.fd[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out.fd[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err.fd[1], 2);
-  if (!options.working_dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.working_dir.c_str());
+  if (!options.working_dir.empty())
+    posix_spawn_file_actions_addchdir_np(&actions, options.working_dir.c_str());
 
   std::vector<std::string> env_strings;
   for (const auto& [key, value] : options.env) env_strings.push_back(key + "=" + value);
@@ -132,7 +139,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
   auto deadline = std::chrono::steady_clock::now() + options.timeout;
   signal(SIGPIPE, SIG_IGN);
   while (out.fd[0] >= 0 || err.fd[0] >= 0) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       result.timed_out = true;
       kill(pid, SIGKILL);

@@ -39,7 +39,8 @@ void RunModal(GtkWidget* dialog) {
   while (gtk_events_pending()) gtk_main_iteration();
 }
 
-GtkWidget* NewMessageDialog(GtkMessageType type, GtkButtonsType buttons, const char* title, const char* text) {
+GtkWidget* NewMessageDialog(GtkMessageType type, GtkButtonsType buttons, const char* title,
+                            const char* text) {
   std::string body = ToGtkText(text);
   GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, buttons, "%s", body.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), ToGtkText(title).c_str());

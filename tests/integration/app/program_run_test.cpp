@@ -34,7 +34,8 @@ TEST_F(ProgramRun, NoArgumentsShowsNothing) {
 }
 
 TEST_F(ProgramRun, ProxySwitchesWriteTheSettingsAndNothingElse) {
-  ProcessResult r = Run({"-proxyHost:proxy.example", "-proxyPort:8080", "-proxyPass:pa55", "-proxyAuth:BASIC"});
+  ProcessResult r =
+      Run({"-proxyHost:proxy.example", "-proxyPort:8080", "-proxyPass:pa55", "-proxyAuth:BASIC"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   std::string text = ReadFile(SettingsFile());

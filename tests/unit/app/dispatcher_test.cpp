@@ -31,7 +31,9 @@ struct DispatchCase {
   std::vector<std::string> expected_calls;
 };
 
-void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DispatchCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DispatchTable : public testing::TestWithParam<DispatchCase> {};
 
@@ -77,9 +79,7 @@ const DispatchCase kDispatchCases[] = {
     {"two_print_jobs_in_switch_mode",
      {"korvalenvi:http://a", "korvalenvi:http://b"},
      {"job http://a", "job http://b"}},
-    {"proxy_marker_inside_switch_word_cuts_at_start",
-     {"x-proxyUser:bob"},
-     {"set ProxyUser=:bob", "close"}},
+    {"proxy_marker_inside_switch_word_cuts_at_start", {"x-proxyUser:bob"}, {"set ProxyUser=:bob", "close"}},
     {"url_mode_quoted_word_with_spaces",
      {"korvalenvi:\"-getPrinters:http://h/a b\" -getZeltVersion:http://v"},
      {"printers http://h/a b", "version http://v", "close"}},

@@ -15,17 +15,17 @@ TEST(PercentDecode, FollowsTheEscapeRules) {
       {"%41", "A"},
       {"%4a%4A", "JJ"},
       {"%zz", "%zz"},
-      {"%4z1", "%4z1"},             // not two hex digits: the "%" stays, the scan goes on after it
-      {"a%", "a"},                  // last place
-      {"ab%4", "ab"},               // second-to-last place
-      {"x%%41", "x%A"},             // the kept "%" does not swallow the next escape
+      {"%4z1", "%4z1"},  // not two hex digits: the "%" stays, the scan goes on after it
+      {"a%", "a"},       // last place
+      {"ab%4", "ab"},    // second-to-last place
+      {"x%%41", "x%A"},  // the kept "%" does not swallow the next escape
       {"a+b", "a+b"},
-      {"%0D%0A", "\r\n"},           // decoded line breaks are kept
-      {"a%\r\nb", "ab"},            // escaped line breaks vanish with their characters
+      {"%0D%0A", "\r\n"},  // decoded line breaks are kept
+      {"a%\r\nb", "ab"},   // escaped line breaks vanish with their characters
       {"a%\n\rb", "ab"},
       {"a%\rbc", "abc"},
       {"a%\nbc", "abc"},
-      {"a%\r\r", "a\r"},            // one CR with the "%", the next CR is an ordinary byte
+      {"a%\r\r", "a\r"},  // one CR with the "%", the next CR is an ordinary byte
       {"%00x", std::string("\0x", 2)},
       {"http%3A%2F%2Fh%2Fp%3Fa%3D1", "http://h/p?a=1"},
       {"", ""},

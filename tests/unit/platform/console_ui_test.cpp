@@ -43,9 +43,12 @@ TEST(ConsoleBackend, QuestionsReadOneLineAndFallBackToTheDefault) {
     Answer expected;
   };
   const Case cases[] = {
-      {"ok\n", Answer::kCancel, Answer::kOk},         {"cancel\n", Answer::kOk, Answer::kCancel},
-      {"cancel\r\n", Answer::kOk, Answer::kCancel},   {"yes\n", Answer::kCancel, Answer::kCancel},
-      {"", Answer::kOk, Answer::kOk},                 {"OK\n", Answer::kCancel, Answer::kCancel},
+      {"ok\n", Answer::kCancel, Answer::kOk},
+      {"cancel\n", Answer::kOk, Answer::kCancel},
+      {"cancel\r\n", Answer::kOk, Answer::kCancel},
+      {"yes\n", Answer::kCancel, Answer::kCancel},
+      {"", Answer::kOk, Answer::kOk},
+      {"OK\n", Answer::kCancel, Answer::kCancel},
   };
   for (const auto& c : cases) {
     UniqueFile out(std::tmpfile());
