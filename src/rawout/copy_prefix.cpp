@@ -1,0 +1,33 @@
+#include "rawout/copy_prefix.h"
+
+#include <limits>
+#include <string>
+
+namespace korvalen::rawout {
+namespace {
+
+constexpr std::string_view kPrefix = "PCC=";
+constexpr size_t kShortestPrefixedContent = 7;
+
+EConvertError NotAnInteger(std::string_view digits) {
+  return EConvertError("'" + std::string(digits) + "' is not a valid integer value");
+}
+
+}  // namespace
+
+CopyPrefix ReadCopyPrefix(std::string_view content) {
+  if (content.size() < kShortestPrefixedContent || !content.starts_with(kPrefix)) return {};
+  size_t end = kPrefix.size();
+  while (end < content.size() && content[end] >= '0' && content[end] <= '9') ++end;
+  std::string_view digits = content.substr(kPrefix.size(), end - kPrefix.size());
+  // Digits that run to the end leave no character to skip and no data: there is no sensible job to send.
+  if (digits.empty() || end == content.size()) throw NotAnInteger(digits);
+  long long copies = 0;
+  for (char digit : digits) {
+    copies = copies * 10 + (digit - '0');
+    if (copies > std::numeric_limits<int>::max()) throw NotAnInteger(digits);
+  }
+  return {static_cast<int>(copies), end + 1};
+}
+
+}  // namespace korvalen::rawout

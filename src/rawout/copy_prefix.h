@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string_view>
+
+namespace korvalen::rawout {
+
+// Raised for a copy-count prefix whose number cannot be read; it ends the processing of the job.
+class EConvertError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct CopyPrefix {
+  int copies = 1;
+  size_t data_start = 0;  // offset of the device data inside the content
+};
+
+// Reads the optional "PCC=<digits><end character>" prefix of raw content. Content of six bytes or fewer, or
+// without the prefix, is one copy of the whole content. Throws EConvertError when the prefix has no digits,
+// a number beyond the integer range, or digits that run to the end of the content.
+CopyPrefix ReadCopyPrefix(std::string_view content);
+
+// The device data behind the prefix.
+inline std::string_view DeviceData(std::string_view content, const CopyPrefix& prefix) {
+  return content.substr(prefix.data_start);
+}
+
+}  // namespace korvalen::rawout

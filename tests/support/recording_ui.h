@@ -1,0 +1,41 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/user_interface.h"
+
+namespace korvalen::test {
+
+// A user interface for in-process tests: records every box, answers questions from a list.
+class RecordingUi {
+ public:
+  struct Shown {
+    std::string title;
+    std::string text;
+  };
+
+  RecordingUi();
+
+  platform::UserInterface& ui() { return ui_; }
+  const std::vector<Shown>& shown() const { return state_->shown; }
+  std::vector<std::string> Texts() const;
+  // Answers for the next questions, in order; the default button once they run out.
+  void AnswerWith(std::deque<platform::Answer> answers) { state_->answers = std::move(answers); }
+  // Called after each box is recorded (to change the world between two steps of a test).
+  void OnShown(std::function<void(const Shown&)> hook) { state_->hook = std::move(hook); }
+
+ private:
+  struct State {
+    std::vector<Shown> shown;
+    std::deque<platform::Answer> answers;
+    std::function<void(const Shown&)> hook;
+  };
+  std::shared_ptr<State> state_;
+  platform::UserInterface ui_;
+};
+
+}  // namespace korvalen::test
