@@ -66,7 +66,7 @@ TEST(PrintToNetworkPrinter, SendsEveryCopyOnANewConnection) {
   std::string label = "^XA^FDlabel^XZ" + std::string(1 << 20, '\x01');
   RecordingUi ui;
   EXPECT_TRUE(PrintToNetworkPrinter(ui.ui(), "127.0.0.1", printer.port(), "PCC=3|" + label));
-  EXPECT_EQ(received.get(), (std::vector<std::string>{label, label, label}));
+  EXPECT_TRUE(received.get() == (std::vector<std::string>{label, label, label})) << "copies differ";
   EXPECT_TRUE(ui.shown().empty());
 }
 

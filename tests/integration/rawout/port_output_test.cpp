@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 
 #include <future>
@@ -17,13 +18,19 @@ namespace {
 using test::RecordingUi;
 using test::TempDir;
 
-// Reads a FIFO until every writer has gone.
+// Reads a FIFO, opened here so that a writer finds its reader, until the writer has come and gone.
 std::future<std::string> ReadAll(const std::filesystem::path& fifo) {
-  return std::async(std::launch::async, [fifo] {
-    platform::UniqueFd fd(::open(fifo.c_str(), O_RDONLY));
+  auto fd = std::make_shared<platform::UniqueFd>(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  return std::async(std::launch::async, [fd] {
     std::string bytes;
     char buffer[65536];
-    for (ssize_t n; (n = ::read(fd.get(), buffer, sizeof buffer)) > 0;) bytes.append(buffer, size_t(n));
+    pollfd ready = {fd->get(), POLLIN, 0};
+    while (::poll(&ready, 1, 10000) > 0) {
+      ssize_t n = ::read(fd->get(), buffer, sizeof buffer);
+      if (n > 0) bytes.append(buffer, size_t(n));
+      if (n == 0 && !bytes.empty()) break;  // before the writer came, an empty read means nothing
+      if (n <= 0) usleep(1000);
+    }
     return bytes;
   });
 }
@@ -33,18 +40,13 @@ TEST(PrintToPort, WritesEachCopyToAFifo) {
   auto fifo = dir / "printer";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   auto received = ReadAll(fifo);
-  // The reader must be there before the non-blocking open.
-  for (int i = 0; i < 100; ++i) {
-    platform::UniqueFd probe(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
-    if (probe) break;
-    usleep(10000);
-  }
   std::string label = "^XA^FO50,50^FDHello^FS^XZ" + std::string(200000, 'x');  // more than a pipe holds
   RecordingUi ui;
   EXPECT_TRUE(PrintToPort(ui.ui(), fifo, "PCC=2|" + label));
   std::string out = received.get();
   EXPECT_TRUE(ui.shown().empty());
-  EXPECT_EQ(out, label + label);
+  EXPECT_EQ(out.size(), 2 * label.size());
+  EXPECT_TRUE(out == label + label) << "the copies differ from the label";
 }
 
 TEST(PrintToPort, CharacterDevicesAreWritten) {
