@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/text.h"
 #include "common/url_escape.h"
 
 namespace korvalen::app {
@@ -32,22 +33,12 @@ constexpr std::array<std::string_view, 11> kUrlModeMarkers = {
     "-proxyHost:", "-proxyPort:", "-proxyUser:",    "-proxyPass:", "-proxyAuth:", kPing,
     kAbout,        kGetPrinters,  kGetPrintersInfo, kGetVersion,   kUpdate};
 
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // The word without as many leading characters as the marker has, wherever the marker was found.
 std::string ValueAfter(const std::string& word, std::string_view marker) {
   return word.size() > marker.size() ? word.substr(marker.size()) : std::string();
 }
 
 }  // namespace
-
-bool ContainsIgnoreCase(std::string_view text, std::string_view needle) {
-  auto found = std::search(text.begin(), text.end(), needle.begin(), needle.end(),
-                           [](char a, char b) { return Upper(a) == Upper(b); });
-  return needle.empty() || found != text.end();
-}
 
 std::vector<std::string> SplitUrlWords(std::string_view text) {
   std::vector<std::string> words;

@@ -39,7 +39,4 @@ std::vector<std::string> SplitUrlWords(std::string_view text);
 // Runs the commands of the arguments in order.
 void Dispatch(const std::vector<std::string>& arguments, CommandTarget& target);
 
-// Whether `text` contains `needle`, both compared in upper case.
-bool ContainsIgnoreCase(std::string_view text, std::string_view needle);
-
 }  // namespace korvalen::app

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string_view>
+
+namespace korvalen {
+
+// Whether `text` contains `needle`, both compared in upper case (ASCII letters only; other bytes as they
+// are).
+bool ContainsIgnoreCase(std::string_view text, std::string_view needle);
+
+// Whether two texts are equal when compared in upper case (ASCII letters only).
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+
+}  // namespace korvalen

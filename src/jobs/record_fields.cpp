@@ -1,0 +1,54 @@
+#include "jobs/record_fields.h"
+
+#include <charconv>
+#include <string>
+
+#include "rawout/copy_prefix.h"
+
+namespace korvalen::jobs {
+
+std::vector<std::string> SplitRecordFields(std::string_view text) {
+  std::vector<std::string> fields;
+  if (text.empty()) return fields;
+  size_t i = 0;
+  for (;;) {
+    std::string field;
+    if (i < text.size() && text[i] == '"') {
+      ++i;
+      while (i < text.size()) {
+        if (text[i] == '"') {
+          if (i + 1 < text.size() && text[i + 1] == '"') {
+            field.push_back('"');
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        field.push_back(text[i++]);
+      }
+      while (i < text.size() && text[i] != '|')
+        ++i;  // what follows the closing quote is not part of the value
+    } else {
+      while (i < text.size() && text[i] != '|') field.push_back(text[i++]);
+    }
+    fields.push_back(std::move(field));
+    if (i >= text.size()) break;
+    ++i;  // the "|"; a text ending in "|" yields one more, empty field
+  }
+  return fields;
+}
+
+int StrToInt(std::string_view text) {
+  std::string_view digits = text;
+  while (!digits.empty() && (digits.front() == ' ' || digits.front() == '\t')) digits.remove_prefix(1);
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  int value = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+      (digits.front() == '-' && digits.size() == 1))
+    throw rawout::EConvertError("'" + std::string(text) + "' is not a valid integer value");
+  return value;
+}
+
+}  // namespace korvalen::jobs
