@@ -12,10 +12,16 @@ function(korvalen_add_tests name)
     KORVALEN_BIN_DIR=${PROJECT_BINARY_DIR}/bin
     KORVALEN_SOURCE_DIR=${PROJECT_SOURCE_DIR}
     KORVALEN_TESTENV=${PROJECT_BINARY_DIR}/testenv)
-  set(_props ENVIRONMENT "${_env}" TIMEOUT 300)
+  set(_props TIMEOUT 300)
   if(ARG_NEEDS_TESTENV)
     list(APPEND _props FIXTURES_REQUIRED korvalen_testenv RESOURCE_LOCK korvalen_cups_defaults)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${_props})
+  # ENVIRONMENT is a list, which gtest_discover_tests would split into one bogus property per variable;
+  # a file that CTest reads after the discovered tests sets it on them whole.
+  set(_env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(WRITE ${_env_file}
+    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${_env}]==])\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_env_file})
   add_dependencies(${name} korvalen korvalen_gtk)
 endfunction()

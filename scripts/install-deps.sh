@@ -16,7 +16,9 @@ build_packages=(
 )
 test_packages=(
   cups cups-client cups-filters cups-ipp-utils poppler-utils socat xvfb xdotool imagemagick libtiff-tools
-  qpdf avahi-daemon dbus tinyproxy openssl hyperfine python3
+  qpdf avahi-daemon dbus tinyproxy openssl hyperfine python3 time
+  gnome-keyring libsecret-tools  # a real Secret Service keyring for the proxy password
+  curl ca-certificates  # the test environment's own checks, and the system bundle it extends
 )
 # The -nogui variants of core alone carry no printing code: writer and calc must be there too.
 office_packages=(libreoffice-core libreoffice-writer-nogui libreoffice-calc-nogui python3-uno)

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvalen::test {
+
+class TestEnv;
+
+// One job as a test device kept it: <prefix>-<id>.out with, where the device writes them, the job
+// options (<prefix>-<id>.options) and details (<prefix>-<id>.json).
+struct CapturedJob {
+  int id = 0;
+  std::filesystem::path file;  // the .out file
+  std::string data;            // its bytes
+  std::string options;         // empty when the device keeps no options
+  nlohmann::json info;         // null when the device keeps no details
+
+  // Whether the space-separated job options contain `option` ("PageSize=Letter") as a whole word.
+  bool HasOption(std::string_view option) const;
+};
+
+// A queue's capture folder in the shared environment. It remembers what was there when it was made,
+// so a test sees only the jobs that arrived after it started.
+class CaptureFolder {
+ public:
+  explicit CaptureFolder(std::filesystem::path folder, std::filesystem::path log_for_errors = {});
+  CaptureFolder(const TestEnv& env, std::string_view queue);
+
+  // Waits (polling) until `count` new jobs are complete and returns them in id order; they then count
+  // as seen. Throws, listing what did arrive, when `timeout` passes first.
+  std::vector<CapturedJob> WaitForNew(size_t count,
+                                      std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+  // The new complete jobs now, without waiting (to check that nothing else arrived).
+  std::vector<CapturedJob> NewSoFar() const;
+
+  const std::filesystem::path& path() const { return folder_; }
+
+ private:
+  std::vector<std::filesystem::path> NewFiles() const;
+
+  std::filesystem::path folder_;
+  std::filesystem::path log_for_errors_;
+  std::set<std::filesystem::path> seen_;
+};
+
+}  // namespace korvalen::test
