@@ -12,7 +12,7 @@ build_packages=(
   cmake g++ clang pkg-config
   libcups2-dev libcurl4-openssl-dev libssl-dev libfreeimage-dev libtiff-dev libpoppler-glib-dev
   libcairo2-dev libpango1.0-dev libgtk-3-dev libzip-dev zlib1g-dev libpugixml-dev nlohmann-json3-dev
-  libsecret-1-dev libgtest-dev libgmock-dev
+  libsecret-1-dev libgtest-dev libgmock-dev libqpdf-dev
 )
 test_packages=(
   cups cups-client cups-filters cups-ipp-utils poppler-utils socat xvfb xdotool imagemagick libtiff-tools

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <stdexcept>
+
+#include "wpdfwin/fpdf_engine.h"
+
+namespace korvalen::render {
+
+// Every engine function the binding calls: one row each, in the engine's own order. A library that lacks
+// any of them is refused as a whole.
+#define KORVALEN_PDF_ENGINE_ENTRY_POINTS(X) \
+  X(FPDF_InitLibrary)                       \
+  X(FPDF_DestroyLibrary)                    \
+  X(FPDF_LoadCustomDocument)                \
+  X(FPDF_GetLastError)                      \
+  X(FPDF_GetPageCount)                      \
+  X(FPDF_LoadPage)                          \
+  X(FPDF_GetPageWidth)                      \
+  X(FPDF_GetPageHeight)                     \
+  X(FPDF_RenderPage)                        \
+  X(FPDF_ClosePage)                         \
+  X(FPDF_CloseDocument)                     \
+  X(FPDFPage_GetRotation)                   \
+  X(FPDFPage_HasTransparency)
+
+// Stands in for an entry point while the library is not loaded.
+template <typename Function>
+struct NotLoaded;
+
+template <typename Result, typename... Args>
+struct NotLoaded<Result (*)(Args...)> {
+  static Result Call(Args...) { throw std::runtime_error("qvbwpdf.dll is not loaded"); }
+};
+
+// The engine's functions, each with the signature of its declaration; all on their stand-ins until loaded.
+struct PdfEngineEntryPoints {
+#define KORVALEN_PDF_ENGINE_ENTRY_POINT(name) decltype(&::name) name = &NotLoaded<decltype(&::name)>::Call;
+  KORVALEN_PDF_ENGINE_ENTRY_POINTS(KORVALEN_PDF_ENGINE_ENTRY_POINT)
+#undef KORVALEN_PDF_ENGINE_ENTRY_POINT
+};
+
+}  // namespace korvalen::render
