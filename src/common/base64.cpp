@@ -23,8 +23,7 @@ std::string Base64Encode(std::string_view bytes) {
   out.reserve((bytes.size() + 2) / 3 * 4);
   size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
-    uint32_t v =
-        uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
+    uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
     for (int shift : {18, 12, 6, 0}) out.push_back(kAlphabet[(v >> shift) & 63]);
   }
   size_t rest = bytes.size() - i;
@@ -60,6 +59,24 @@ std::optional<std::string> Base64Decode(std::string_view text) {
     out.push_back(char(v >> 16));
     if (pad < 2) out.push_back(char(v >> 8 & 0xFF));
     if (pad < 1) out.push_back(char(v & 0xFF));
+  }
+  return out;
+}
+
+std::string Base64DecodeLenient(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() / 4 * 3 + 2);
+  uint32_t bits = 0;
+  int held = 0;
+  for (char ch : text) {
+    int8_t value = kDecode[static_cast<unsigned char>(ch)];
+    if (value < 0) continue;
+    bits = (bits << 6 | uint32_t(value)) & 0xFFFFFF;
+    held += 6;
+    if (held >= 8) {
+      held -= 8;
+      out.push_back(char(bits >> held & 0xFF));
+    }
   }
   return out;
 }

@@ -9,10 +9,14 @@ std::string WithOpenSslReason(std::string_view what) {
   unsigned long code = ERR_peek_last_error();
   std::string message(what);
   if (code != 0) {
-    char reason[256];
-    ERR_error_string_n(code, reason, sizeof reason);
     message += ": ";
-    message += reason;
+    if (const char* reason = ERR_reason_error_string(code)) {
+      message += reason;
+    } else {
+      char text[256];
+      ERR_error_string_n(code, text, sizeof text);
+      message += text;
+    }
   }
   ERR_clear_error();
   return message;

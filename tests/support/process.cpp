@@ -135,7 +135,12 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
 
   ProcessResult result;
   size_t written = 0;
-  if (options.input.empty()) in.CloseEnd(1);
+  if (options.input.empty()) {
+    in.CloseEnd(1);
+  } else {
+    // A blocking write could wait for ever on a child that is itself waiting for us to read its output.
+    fcntl(in.fd[1], F_SETFL, fcntl(in.fd[1], F_GETFL) | O_NONBLOCK);
+  }
   auto deadline = std::chrono::steady_clock::now() + options.timeout;
   signal(SIGPIPE, SIG_IGN);
   while (out.fd[0] >= 0 || err.fd[0] >= 0) {
@@ -161,7 +166,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
     if (fds[2].fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
       ssize_t n = write(in.fd[1], options.input.data() + written, options.input.size() - written);
       if (n > 0) written += static_cast<size_t>(n);
-      if (n <= 0 || written == options.input.size()) in.CloseEnd(1);
+      bool full = n < 0 && (errno == EAGAIN || errno == EINTR);
+      if ((n <= 0 && !full) || written == options.input.size()) in.CloseEnd(1);
     }
   }
   int status = 0;

@@ -1,0 +1,117 @@
+#include "server_side.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "support/process.h"
+
+namespace korvalen::security::test {
+
+using korvalen::test::BaseEnvironment;
+using korvalen::test::ProcessOptions;
+using korvalen::test::ReadFile;
+using korvalen::test::RunProcess;
+using korvalen::test::TempDir;
+using korvalen::test::WriteFile;
+
+ToolRun TryTool(const std::vector<std::string>& argv) {
+  ProcessOptions options;
+  options.env = BaseEnvironment();
+  auto result = RunProcess(argv, options);
+  if (result.exit_code < 0) throw std::runtime_error(argv[0] + " did not finish: " + result.err);
+  return {result.exit_code, result.out};
+}
+
+std::string Tool(const std::vector<std::string>& argv) {
+  ProcessOptions options;
+  options.env = BaseEnvironment();
+  auto result = RunProcess(argv, options);
+  if (result.exit_code != 0) {
+    std::string command;
+    for (const auto& word : argv) command += word + " ";
+    throw std::runtime_error("server-side tool failed: " + command + "\n" + result.err);
+  }
+  return result.out;
+}
+
+std::string OpenSsl(const std::vector<std::string>& arguments, const std::string& input) {
+  TempDir dir;
+  WriteFile(dir / "in", input);
+  std::vector<std::string> argv = {"openssl"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  argv.insert(argv.end(), {"-in", (dir / "in").string(), "-out", (dir / "out").string()});
+  Tool(argv);
+  return ReadFile(dir / "out");
+}
+
+Server::Server(const std::string& public_key_text) {
+  WriteFile(dir_ / "client-key.xml", public_key_text);
+  public_pem_ = (dir_ / "client-key.pem").string();
+  WriteFile(public_pem_, Tool({"/usr/bin/python3", KORVALEN_SERVER_SIDE_SCRIPT, "public-pem",
+                               (dir_ / "client-key.xml").string()}));
+}
+
+std::string Server::EncryptBlock(std::string_view plain) const {
+  return OpenSsl(
+      {"pkeyutl", "-encrypt", "-pubin", "-inkey", public_pem_, "-pkeyopt", "rsa_padding_mode:pkcs1"},
+      std::string(plain));
+}
+
+std::string Server::EncryptField(std::string_view plain) const {
+  std::string text = OpenSsl({"base64", "-A"}, EncryptBlock(plain));
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+std::string Server::Cookie(std::string_view passphrase, std::string_view salt, std::string_view iv,
+                           std::string_view iterations) const {
+  return EncryptField(passphrase) + "|" + EncryptField(salt) + "|" + EncryptField(iv) + "|" +
+         EncryptField(iterations);
+}
+
+std::string OpenSslEncrypt(const std::string& plain, const std::string& passphrase, const std::string& salt,
+                           const std::string& iv, int iterations, bool no_padding) {
+  std::vector<std::string> argv = {"enc",
+                                   "-aes-256-cbc",
+                                   "-pbkdf2",
+                                   "-md",
+                                   "sha1",
+                                   "-iter",
+                                   std::to_string(iterations),
+                                   "-S",
+                                   Hex(salt),
+                                   "-iv",
+                                   Hex(iv),
+                                   "-pass",
+                                   "pass:" + passphrase};
+  if (no_padding) argv.push_back("-nopad");
+  std::string cipher = OpenSsl(argv, plain);
+  // Some openssl releases write their own "Salted__" header even with an explicit salt; the server's files
+  // have none.
+  if (cipher.size() >= 16 && cipher.compare(0, 8, "Salted__") == 0 && cipher.compare(8, 8, salt) == 0)
+    cipher.erase(0, 16);
+  return cipher;
+}
+
+std::string Hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : bytes) {
+    hex.push_back(kDigits[c >> 4]);
+    hex.push_back(kDigits[c & 15]);
+  }
+  return hex;
+}
+
+std::string SampleBytes(size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  uint32_t state = seed * 2654435761u + 1;
+  for (auto& byte : bytes) {
+    state = state * 1664525u + 1013904223u;
+    byte = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+}  // namespace korvalen::security::test
