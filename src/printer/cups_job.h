@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cups/cups.h>
+
+#include <cstddef>
+#include <string>
+
+#include "printer/cups_resources.h"
+
+namespace korvalen::printer {
+
+// One job on cupsd with its single document, from creation to its end. It has a connection of its own so
+// that an abort can drop a document that is still being sent. Destroyed before Finish succeeded, the job is
+// cancelled: a started job never stays behind half-sent.
+class CupsJob {
+ public:
+  // Creates the job and starts its document in `format`; throws EPrinter with the spooler's reason.
+  CupsJob(const cups_dest_t* dest, const std::string& title, const CupsOptions& options, const char* format);
+  ~CupsJob();
+  CupsJob(const CupsJob&) = delete;
+  CupsJob& operator=(const CupsJob&) = delete;
+
+  // Sends document bytes; false when the spooler no longer takes them.
+  bool Write(const void* data, size_t size);
+  // Ends the document; throws EPrinter when the spooler does not accept it.
+  void Finish();
+  // Drops the document and cancels the job on the spooler.
+  void Cancel();
+  int id() const { return job_id_; }
+
+ private:
+  [[noreturn]] void Fail() const;
+  [[noreturn]] void Fail(const std::string& reason) const;
+
+  CupsDestArray dest_;  // a copy: the job outlives any selection change
+  std::string printer_name_;
+  HttpConnection http_;
+  CupsDestInfo info_;
+  int job_id_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace korvalen::printer

@@ -1,0 +1,186 @@
+// TCupsPrinter: documents. A graphic document is a PDF that cairo writes straight into the job while the
+// pages are drawn; a raw document is the caller's bytes.
+#include <cairo-pdf.h>
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "printer/cups_dev_mode.h"
+#include "printer/cups_printer.h"
+#include "printer/paper_size.h"
+#include "printer/printer_canvas.h"
+#include "printer/printer_error.h"
+
+namespace korvalen::printer {
+
+namespace {
+std::string WithReason(std::string message, const std::string& reason) {
+  if (!reason.empty()) message += ": " + reason;
+  return message + ".";
+}
+}  // namespace
+
+void TCupsPrinter::CheckCanStartJob() {
+  const cups_dest_t* dest = Handle();
+  const std::string name = dest->name;
+  const CupsPrinterStatus status = QueryPrinterStatus(dest, name);
+  if (status.outcome == CupsPrinterStatus::Outcome::kMissing) {
+    throw EPrinter(FormatMessage("Printer \"%s\" doesn't exist.", name));
+  }
+  if (status.outcome == CupsPrinterStatus::Outcome::kFailed) {
+    throw EPrinter(FormatMessage("Unable to print on \"%s\": ", name) + status.error);
+  }
+  // A stopped queue would keep the job without printing it, and the user would wait for paper in vain.
+  if (status.state == kIppStateStopped) {
+    throw EPrinter(WithReason(FormatMessage("Printer \"%s\" is stopped", name), status.message));
+  }
+  if (!status.accepting) {
+    throw EPrinter(WithReason(FormatMessage("Printer \"%s\" is not accepting jobs", name), status.message));
+  }
+}
+
+void TCupsPrinter::DoBeginDoc() {
+  cups_dest_t* dest = Handle();
+  write_failed_ = false;
+  discard_output_ = false;
+  if (!FileName().empty()) {
+    // The document goes to a file of the program's choosing; a link in its place is not followed.
+    output_file_.Reset(
+        ::open(FileName().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!output_file_) {
+      throw EPrinter(FormatMessage("Unable to write the document to \"%s\": ", FileName()) +
+                     std::strerror(errno));
+    }
+  } else {
+    CheckCanStartJob();
+    CupsOptions options;
+    if (!RawMode()) {
+      if (const TDevMode* devmode = DevMode()) AddJobOptions(*devmode, *capabilities_, options);
+    }
+    job_ = std::make_unique<CupsJob>(dest, Title(), options, RawMode() ? CUPS_FORMAT_RAW : CUPS_FORMAT_PDF);
+  }
+  if (!RawMode()) StartGraphicDocument();
+}
+
+bool TCupsPrinter::Write(const void* buffer, size_t count, size_t& written) {
+  CheckRawMode(true);
+  written = 0;
+  bool sent = false;
+  if (output_file_) {
+    sent = platform::WriteFull(output_file_.get(), buffer, count);
+  } else if (job_) {
+    sent = job_->Write(buffer, count);
+  }
+  if (sent) written = count;
+  return sent;
+}
+
+cairo_status_t TCupsPrinter::WriteDocument(void* closure, const unsigned char* data, unsigned int length) {
+  auto* self = static_cast<TCupsPrinter*>(closure);
+  if (self->discard_output_) return CAIRO_STATUS_SUCCESS;
+  bool sent = false;
+  if (self->output_file_) {
+    sent = platform::WriteFull(self->output_file_.get(), data, length);
+  } else if (self->job_) {
+    sent = self->job_->Write(data, length);
+  }
+  if (sent) return CAIRO_STATUS_SUCCESS;
+  self->write_failed_ = true;
+  return CAIRO_STATUS_WRITE_ERROR;
+}
+
+void TCupsPrinter::StartGraphicDocument() {
+  // The first page's real size is set when it starts; a PDF surface needs some size to begin with.
+  surface_.reset(cairo_pdf_surface_create_for_stream(&TCupsPrinter::WriteDocument, this, 612, 792));
+  if (!Title().empty())
+    cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_TITLE, Title().c_str());
+  context_.reset(cairo_create(surface_.get()));
+  page_open_ = false;
+}
+
+// Each page takes the paper and orientation set when it starts, so changes during a job apply from the next
+// page on.
+void TCupsPrinter::StartPage() {
+  if (!context_) return;
+  const TPaperRect rect = PaperSize().PaperRect();
+  const double xdpi = XDPI();
+  const double ydpi = YDPI();
+  double width = rect.PhysicalRect.Width() * 72.0 / xdpi;
+  double height = rect.PhysicalRect.Height() * 72.0 / ydpi;
+  // The sheet in points from the paper's own size, not from rounded pixels: a PDF page that is off by a
+  // fraction of a point can be taken for another paper by the filters.
+  if (capabilities_) {
+    const std::string name = PaperSize().PaperName();
+    for (const auto& paper : capabilities_->papers) {
+      if (!SameText(paper.name, name)) continue;
+      const double across = paper.width * 72.0 / 2540.0;
+      const double along = paper.length * 72.0 / 2540.0;
+      width = IsLandscape(Orientation()) ? along : across;
+      height = IsLandscape(Orientation()) ? across : along;
+    }
+  }
+  cairo_pdf_surface_set_size(surface_.get(), width, height);
+  Canvas().Attach(context_.get(), xdpi, ydpi, rect.WorkRect.Left, rect.WorkRect.Top);
+  page_open_ = true;
+}
+
+void TCupsPrinter::DoBeginPage() {
+  if (!RawMode()) StartPage();
+}
+
+void TCupsPrinter::DoNewPage() {
+  if (RawMode() || !context_) return;
+  if (page_open_) cairo_show_page(context_.get());
+  StartPage();
+}
+
+void TCupsPrinter::DoEndPage() {
+  if (RawMode() || !context_ || !page_open_) return;
+  cairo_show_page(context_.get());
+  page_open_ = false;
+}
+
+void TCupsPrinter::DoEndDoc(bool aborted) {
+  std::unique_ptr<CupsJob> job = std::move(job_);
+  const std::string name = dest_ ? dest_->name : PrinterName();
+  if (aborted) {
+    ReleaseDocument();
+    output_file_.Reset();
+    return;  // `job` cancels itself
+  }
+  cairo_status_t status = CAIRO_STATUS_SUCCESS;
+  if (surface_) {
+    job_ = std::move(job);  // the last bytes of the PDF still go through the write callback
+    cairo_surface_finish(surface_.get());
+    status = cairo_surface_status(surface_.get());
+    job = std::move(job_);
+    ReleaseDocument();
+  }
+  output_file_.Reset();
+  if (write_failed_ || status != CAIRO_STATUS_SUCCESS) {
+    throw EPrinter(FormatMessage("Unable to print on \"%s\": ", name) +
+                   (write_failed_ ? std::string("the spooler stopped taking the document")
+                                  : std::string(cairo_status_to_string(status))));
+  }
+  if (job) job->Finish();
+}
+
+void TCupsPrinter::DoAbort() {
+  discard_output_ = true;
+  if (job_) job_->Cancel();
+  ReleaseDocument();
+  job_.reset();
+  output_file_.Reset();
+}
+
+void TCupsPrinter::ReleaseDocument() {
+  discard_output_ = true;
+  if (TPrinterCanvas* canvas = ExistingCanvas()) canvas->Detach();
+  context_.reset();
+  surface_.reset();
+  page_open_ = false;
+}
+
+}  // namespace korvalen::printer

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cups/cups.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace korvalen::printer {
+
+// Owners of the libcups objects the backend holds; each is released on every way out.
+
+struct CupsDestDeleter {
+  void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+};
+// One destination as cupsGetNamedDest returns it (with the user's saved options merged in).
+using CupsDest = std::unique_ptr<cups_dest_t, CupsDestDeleter>;
+
+struct CupsDestInfoDeleter {
+  void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
+};
+using CupsDestInfo = std::unique_ptr<cups_dinfo_t, CupsDestInfoDeleter>;
+
+struct HttpDeleter {
+  void operator()(http_t* http) const { httpClose(http); }
+};
+using HttpConnection = std::unique_ptr<http_t, HttpDeleter>;
+
+// An array of destinations as cupsGetDests2 returns it.
+class CupsDestArray {
+ public:
+  CupsDestArray() = default;
+  CupsDestArray(int count, cups_dest_t* dests) : count_(count), dests_(dests) {}
+  CupsDestArray(CupsDestArray&& other) noexcept
+      : count_(std::exchange(other.count_, 0)), dests_(std::exchange(other.dests_, nullptr)) {}
+  CupsDestArray& operator=(CupsDestArray&& other) noexcept;
+  CupsDestArray(const CupsDestArray&) = delete;
+  CupsDestArray& operator=(const CupsDestArray&) = delete;
+  ~CupsDestArray() { cupsFreeDests(count_, dests_); }
+
+  int count() const { return count_; }
+  cups_dest_t* get() const { return dests_; }
+  cups_dest_t& operator[](int index) const { return dests_[index]; }
+  // The destination of that name without an instance, or nullptr.
+  cups_dest_t* Find(const std::string& name) const {
+    return cupsGetDest(name.c_str(), nullptr, count_, dests_);
+  }
+
+ private:
+  int count_ = 0;
+  cups_dest_t* dests_ = nullptr;
+};
+
+// A set of job or saved options.
+class CupsOptions {
+ public:
+  CupsOptions() = default;
+  CupsOptions(CupsOptions&& other) noexcept
+      : count_(std::exchange(other.count_, 0)), options_(std::exchange(other.options_, nullptr)) {}
+  CupsOptions(const CupsOptions&) = delete;
+  CupsOptions& operator=(const CupsOptions&) = delete;
+  ~CupsOptions() { cupsFreeOptions(count_, options_); }
+
+  void Add(const std::string& name, const std::string& value) {
+    count_ = cupsAddOption(name.c_str(), value.c_str(), count_, &options_);
+  }
+  int count() const { return count_; }
+  cups_option_t* get() const { return options_; }
+
+ private:
+  int count_ = 0;
+  cups_option_t* options_ = nullptr;
+};
+
+// The value of an option of a destination; empty when it has none.
+std::string DestOption(const cups_dest_t* dest, const char* name);
+
+// The text libcups gives for its last failure.
+std::string LastCupsError();
+
+}  // namespace korvalen::printer

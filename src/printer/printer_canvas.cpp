@@ -1,0 +1,193 @@
+#include "printer/printer_canvas.h"
+
+#include <glib-object.h>
+#include <pango/pangocairo.h>
+
+#include <cmath>
+
+#include "printer/printer.h"
+#include "printer/printer_error.h"
+
+namespace korvalen::printer {
+
+namespace detail {
+void GObjectDeleter::operator()(void* object) const {
+  g_object_unref(object);
+}
+}  // namespace detail
+
+TPrinterCanvas::TPrinterCanvas(TPrinter* printer) : printer_(printer) {}
+
+TPrinterCanvas::~TPrinterCanvas() = default;
+
+void TPrinterCanvas::Attach(cairo_t* context, double xdpi, double ydpi, double origin_x, double origin_y) {
+  context_ = context;
+  xdpi_ = xdpi > 0 ? xdpi : 72;
+  ydpi_ = ydpi > 0 ? ydpi : 72;
+  origin_x_ = origin_x;
+  origin_y_ = origin_y;
+  ResetState();
+}
+
+void TPrinterCanvas::Detach() {
+  if (layout_context_ == context_) {
+    layout_.reset();
+    layout_context_ = nullptr;
+  }
+  context_ = nullptr;
+}
+
+void TPrinterCanvas::ResetState() {
+  if (context_ == nullptr) return;
+  cairo_reset_clip(context_);
+  cairo_new_path(context_);
+  ApplyTransform(context_);
+  cairo_set_source_rgb(context_, 0, 0, 0);
+  cairo_set_line_width(context_, 1);
+}
+
+void TPrinterCanvas::ApplyTransform(cairo_t* context) const {
+  cairo_identity_matrix(context);
+  cairo_scale(context, 72.0 / xdpi_, 72.0 / ydpi_);
+  cairo_translate(context, origin_x_, origin_y_);
+}
+
+void TPrinterCanvas::SetSourceColor(cairo_t* context, TColor color) const {
+  cairo_set_source_rgb(context, (color & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
+                       ((color >> 16) & 0xFF) / 255.0);
+}
+
+void TPrinterCanvas::Changing() {
+  if (printer_ != nullptr && !printer_->Printing()) throw EPrinter("Printer is not printing");
+  if (context_ == nullptr) throw EPrinter("Printer canvas has no device context");
+}
+
+cairo_t* TPrinterCanvas::MeasuringContext() {
+  if (context_ != nullptr) return context_;
+  if (!measuring_context_) {
+    measuring_surface_.reset(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
+    measuring_context_.reset(cairo_create(measuring_surface_.get()));
+  }
+  ApplyTransform(measuring_context_.get());
+  return measuring_context_.get();
+}
+
+PangoLayout* TPrinterCanvas::Layout(cairo_t* context, std::string_view text) {
+  if (layout_context_ != context || !layout_) {
+    layout_.reset(pango_cairo_create_layout(context));
+    layout_context_ = context;
+    // Unhinted metrics scale linearly with the resolution, so a line measured before the job fits in it.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(pango_layout_get_context(layout_.get()), options);
+    cairo_font_options_destroy(options);
+    font_description_.reset();
+  }
+  PangoLayout* layout = layout_.get();
+  pango_cairo_update_layout(context, layout);
+  if (!font_description_ || !(described_font_ == font_)) {
+    font_description_.reset(pango_font_description_new());
+    pango_font_description_set_family(font_description_.get(), font_.Name.c_str());
+    pango_font_description_set_size(font_description_.get(), font_.Size * PANGO_SCALE);
+    pango_font_description_set_weight(font_description_.get(),
+                                      font_.Bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(font_description_.get(),
+                                     font_.Italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_layout_set_font_description(layout, font_description_.get());
+    PangoAttrList* attributes = pango_attr_list_new();
+    if (font_.Underline) pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (font_.StrikeOut) pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
+    pango_layout_set_attributes(layout, attributes);
+    pango_attr_list_unref(attributes);
+    pango_cairo_context_set_resolution(pango_layout_get_context(layout), font_.PixelsPerInch);
+    pango_layout_context_changed(layout);
+    described_font_ = font_;
+  }
+  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  return layout;
+}
+
+int TPrinterCanvas::TextWidth(std::string_view text) {
+  PangoRectangle logical;
+  pango_layout_get_extents(Layout(MeasuringContext(), text), nullptr, &logical);
+  return static_cast<int>(std::lround(static_cast<double>(logical.width) / PANGO_SCALE));
+}
+
+int TPrinterCanvas::TextHeight(std::string_view text) {
+  PangoRectangle logical;
+  pango_layout_get_extents(Layout(MeasuringContext(), text), nullptr, &logical);
+  return static_cast<int>(std::lround(static_cast<double>(logical.height) / PANGO_SCALE));
+}
+
+void TPrinterCanvas::TextOut(int x, int y, std::string_view text) {
+  Changing();
+  PangoLayout* layout = Layout(context_, text);
+  cairo_save(context_);
+  SetSourceColor(context_, font_.Color);
+  cairo_move_to(context_, x, y);
+  pango_cairo_show_layout(context_, layout);
+  cairo_restore(context_);
+}
+
+void TPrinterCanvas::FillRect(const TRect& rect) {
+  Changing();
+  cairo_save(context_);
+  SetSourceColor(context_, brush_.Color);
+  cairo_rectangle(context_, rect.Left, rect.Top, rect.Width(), rect.Height());
+  cairo_fill(context_);
+  cairo_restore(context_);
+}
+
+void TPrinterCanvas::Rectangle(const TRect& rect) {
+  Changing();
+  cairo_save(context_);
+  const double inset = pen_.Width / 2.0;
+  cairo_rectangle(context_, rect.Left + inset, rect.Top + inset, rect.Width() - pen_.Width,
+                  rect.Height() - pen_.Width);
+  SetSourceColor(context_, brush_.Color);
+  cairo_fill_preserve(context_);
+  SetSourceColor(context_, pen_.Color);
+  cairo_set_line_width(context_, pen_.Width);
+  cairo_stroke(context_);
+  cairo_restore(context_);
+}
+
+void TPrinterCanvas::MoveTo(int x, int y) {
+  Changing();
+  pen_x_ = x;
+  pen_y_ = y;
+}
+
+void TPrinterCanvas::LineTo(int x, int y) {
+  Changing();
+  cairo_save(context_);
+  SetSourceColor(context_, pen_.Color);
+  cairo_set_line_width(context_, pen_.Width);
+  cairo_move_to(context_, pen_x_, pen_y_);
+  cairo_line_to(context_, x, y);
+  cairo_stroke(context_);
+  cairo_restore(context_);
+  pen_x_ = x;
+  pen_y_ = y;
+}
+
+void TPrinterCanvas::StretchDraw(const TRect& rect, cairo_surface_t* image) {
+  Changing();
+  if (image == nullptr || cairo_surface_get_type(image) != CAIRO_SURFACE_TYPE_IMAGE) return;
+  const int width = cairo_image_surface_get_width(image);
+  const int height = cairo_image_surface_get_height(image);
+  if (width <= 0 || height <= 0 || rect.Width() == 0 || rect.Height() == 0) return;
+  cairo_save(context_);
+  cairo_translate(context_, rect.Left, rect.Top);
+  cairo_scale(context_, static_cast<double>(rect.Width()) / width,
+              static_cast<double>(rect.Height()) / height);
+  cairo_set_source_surface(context_, image, 0, 0);
+  // Without padding the scaled edges fade into the paper.
+  cairo_pattern_set_extend(cairo_get_source(context_), CAIRO_EXTEND_PAD);
+  cairo_rectangle(context_, 0, 0, width, height);
+  cairo_fill(context_);
+  cairo_restore(context_);
+}
+
+}  // namespace korvalen::printer

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <cairo.h>
+#include <pango/pango.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "printer/printer_types.h"
+
+namespace korvalen::printer {
+
+class TPrinter;
+
+// A colour as the job files give it: red + green * 256 + blue * 65536.
+using TColor = uint32_t;
+
+struct TFont {
+  std::string Name = "Sans";
+  int Size = 10;  // points
+  bool Bold = false;
+  bool Italic = false;
+  bool Underline = false;
+  bool StrikeOut = false;
+  TColor Color = 0;
+  // Maps the size in points to device pixels; the printer sets it to its vertical resolution at BeginDoc.
+  int PixelsPerInch = 72;
+
+  bool operator==(const TFont&) const = default;
+};
+
+struct TPen {
+  TColor Color = 0;
+  int Width = 1;  // device pixels
+};
+
+struct TBrush {
+  TColor Color = 0xFFFFFF;
+};
+
+namespace detail {
+struct CairoDeleter {
+  void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+struct GObjectDeleter {
+  void operator()(void* object) const;
+};
+struct FontDescriptionDeleter {
+  void operator()(PangoFontDescription* description) const { pango_font_description_free(description); }
+};
+}  // namespace detail
+
+// The drawing surface of a graphic job, on cairo and pango. Coordinates are printer device pixels with the
+// origin at the corner of the printable area; the backend attaches the job's cairo context together with the
+// scale and offset that make this so. Every drawing operation first asks the owning printer whether a job
+// runs ("Printer is not printing" otherwise); measuring text is allowed at any time.
+class TPrinterCanvas {
+ public:
+  // `printer` may be null for a canvas that draws on its own (the drawing check is then skipped).
+  explicit TPrinterCanvas(TPrinter* printer);
+  virtual ~TPrinterCanvas();
+  TPrinterCanvas(const TPrinterCanvas&) = delete;
+  TPrinterCanvas& operator=(const TPrinterCanvas&) = delete;
+
+  virtual void BeginDoc() { page_counter_ = 1; }
+  virtual void NewPage() { BeginPage(); }
+  virtual void BeginPage() { ++page_counter_; }
+  virtual void EndPage() {}
+  virtual void EndDoc() {}
+  int PageCounter() const { return page_counter_; }
+
+  // Hands the canvas the context of the current job: one device pixel is 1/xdpi by 1/ydpi of an inch of the
+  // context's user space (points for a PDF surface), and (origin_x, origin_y) is the printable area's corner
+  // in device pixels of the sheet. Not owned; Detach before the context goes.
+  void Attach(cairo_t* context, double xdpi, double ydpi, double origin_x, double origin_y);
+  void Detach();
+  // Puts the transformation, clip and source back after a page start, so each page starts alike.
+  void ResetState();
+  // The device context for the PDF engine: the attached cairo context, null outside a job.
+  cairo_t* Handle() const { return context_; }
+
+  TFont& Font() { return font_; }
+  TPen& Pen() { return pen_; }
+  TBrush& Brush() { return brush_; }
+
+  int TextWidth(std::string_view text);
+  int TextHeight(std::string_view text);
+  void TextOut(int x, int y, std::string_view text);
+  void FillRect(const TRect& rect);
+  void Rectangle(const TRect& rect);
+  void MoveTo(int x, int y);
+  void LineTo(int x, int y);
+  // Draws the whole image scaled into the rectangle; the image stays an image in the output (no resampling
+  // by us), so memory follows the image's own size, not the printer's resolution.
+  void StretchDraw(const TRect& rect, cairo_surface_t* image);
+
+ protected:
+  // Runs before every drawing operation.
+  virtual void Changing();
+
+ private:
+  cairo_t* MeasuringContext();
+  PangoLayout* Layout(cairo_t* context, std::string_view text);
+  void ApplyTransform(cairo_t* context) const;
+  void SetSourceColor(cairo_t* context, TColor color) const;
+
+  TPrinter* printer_;
+  int page_counter_ = 0;
+  TFont font_;
+  TPen pen_;
+  TBrush brush_;
+  int pen_x_ = 0;
+  int pen_y_ = 0;
+
+  cairo_t* context_ = nullptr;
+  double xdpi_ = 72;
+  double ydpi_ = 72;
+  double origin_x_ = 0;
+  double origin_y_ = 0;
+
+  // Measuring outside a job uses a context of its own with the same scale.
+  std::unique_ptr<cairo_surface_t, detail::CairoDeleter> measuring_surface_;
+  std::unique_ptr<cairo_t, detail::CairoDeleter> measuring_context_;
+  std::unique_ptr<PangoLayout, detail::GObjectDeleter> layout_;
+  cairo_t* layout_context_ = nullptr;
+  std::unique_ptr<PangoFontDescription, detail::FontDescriptionDeleter> font_description_;
+  TFont described_font_;
+};
+
+}  // namespace korvalen::printer

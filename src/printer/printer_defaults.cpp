@@ -1,0 +1,27 @@
+#include "printer/printer_defaults.h"
+
+#include "printer/named_list.h"
+
+namespace korvalen::printer {
+
+bool SelectPrinterByName(TPrinter& printer, const std::string& name) {
+  if (SameText(name, "default")) {
+    printer.SetPrinterIndex(-1);
+    return true;
+  }
+  const PrinterList& list = printer.Printers();
+  for (int i = 0; i < list.Count(); ++i) {
+    if (list.Name(i) == name) {
+      printer.SetPrinterIndex(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+int32_t SetPrinterDuplex(TPrinter& printer, int32_t mode) {
+  if (mode < DMDUP_SIMPLEX || mode > DMDUP_HORIZONTAL) return 0;
+  return SetPrinterDefaultValue(printer, DM_DUPLEX, mode);
+}
+
+}  // namespace korvalen::printer

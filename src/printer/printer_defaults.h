@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "printer/dev_mode.h"
+#include "printer/printer.h"
+
+namespace korvalen::printer {
+
+// Routines that act on printers outside a job. None raises on its own; only the printer object can, inside
+// SelectPrinterByName.
+
+// "default" in any ASCII letter case selects the system default printer (true); otherwise the first printer
+// whose name is exactly `name` is selected (true), or nothing changes (false).
+bool SelectPrinterByName(TPrinter& printer, const std::string& name);
+
+// Changes one value of the selected printer's saved defaults (the user's own saved options) and returns the
+// previous value; -1 when the printer's settings do not carry that field or cannot be read.
+int32_t SetPrinterDefaultValue(TPrinter& printer, int32_t flag, int32_t value);
+
+// For 1 (one-sided), 2 (long edge) and 3 (short edge): the previous saved duplex value, or -1 on failure.
+// Any other value does nothing and returns 0.
+int32_t SetPrinterDuplex(TPrinter& printer, int32_t mode);
+
+// Whether the selected printer can print on both sides; false with no printer or when it cannot be asked.
+bool PrinterSupportsDuplex(TPrinter& printer);
+
+// Makes the printer the user's default printer; false (and nothing changed) for a name that is not an
+// installed printer.
+bool SetDefaultPrinter(const std::string& name);
+
+}  // namespace korvalen::printer

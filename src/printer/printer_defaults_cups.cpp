@@ -1,0 +1,52 @@
+// The printer defaults on CUPS: a printer's saved defaults are the user's own saved options of the
+// destination, and the default printer is the user's own default destination. Neither needs an
+// administrator, and neither changes what other users get.
+#include "printer/cups_capabilities.h"
+#include "printer/cups_dev_mode.h"
+#include "printer/cups_printer.h"
+#include "printer/cups_resources.h"
+#include "printer/printer_defaults.h"
+#include "printer/printer_error.h"
+#include "printer/saved_options.h"
+
+namespace korvalen::printer {
+
+int32_t SetPrinterDefaultValue(TPrinter& printer, int32_t flag, int32_t value) {
+  const std::string name = printer.PrinterName();
+  if (name.empty()) return -1;
+  CupsDest dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr));
+  if (!dest) return -1;
+  TCupsCapabilities caps;
+  try {
+    caps = ReadCupsCapabilities(dest.get());
+  } catch (const CupsCapabilityError&) {
+    return -1;
+  }
+  TDevMode devmode = DevModeFromOptions(dest.get(), caps);
+  const int32_t previous = SetDevModeValue(devmode, flag, value);
+  if (previous >= 0) {
+    std::vector<std::string> remove;
+    const OptionList set = SavedOptionsForField(devmode, flag, caps, remove);
+    if (!set.empty()) SaveDestOptions(name, set, remove);
+  }
+  return previous;
+}
+
+bool PrinterSupportsDuplex(TPrinter& printer) {
+  try {
+    if (printer.PrinterIndex() < 0) return false;
+    if (auto* cups = dynamic_cast<TCupsPrinter*>(&printer)) return cups->SupportsDuplex();
+    CupsDest dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.PrinterName().c_str(), nullptr));
+    return dest && ReadCupsCapabilities(dest.get()).duplex;
+  } catch (const EPrinter&) {
+    return false;
+  } catch (const CupsCapabilityError&) {
+    return false;
+  }
+}
+
+bool SetDefaultPrinter(const std::string& name) {
+  return SetUserDefaultDestination(name);
+}
+
+}  // namespace korvalen::printer

@@ -1,0 +1,188 @@
+// Jobs through the CUPS backend: what the device receives, with which options, and jobs that end early.
+#include <cups/cups.h>
+
+#include "cups_test.h"
+#include "printer/cups_printer.h"
+#include "printer/paper_size.h"
+#include "printer/printer_canvas.h"
+#include "printer/printer_error.h"
+#include "support/cups_capture.h"
+
+namespace korvalen::printer::test {
+namespace {
+
+using korvalen::test::CapturedJob;
+using korvalen::test::CaptureFolder;
+
+class CupsJobs : public CupsTest {};
+
+std::string AllByteValues(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+  return bytes;
+}
+
+TEST_F(CupsJobs, RawDocumentArrivesByteForByte) {
+  CaptureFolder capture(Env(), "raw-capture");
+  const std::string data = AllByteValues(3 * 1024 * 1024 + 17);
+  TCupsPrinter printer;
+  printer.SetPrinter("raw-capture");
+  printer.SetRawMode(true);
+  printer.SetTitle("raw bytes");
+  printer.BeginDoc();
+  size_t written = 0;
+  ASSERT_TRUE(printer.Write(data.data(), data.size() / 2, written));
+  EXPECT_EQ(written, data.size() / 2);
+  ASSERT_TRUE(printer.Write(data.data() + data.size() / 2, data.size() - data.size() / 2, written));
+  printer.EndDoc();
+  const std::vector<CapturedJob> jobs = capture.WaitForNew(1);
+  EXPECT_TRUE(jobs[0].data == data) << "received " << jobs[0].data.size() << " bytes of " << data.size();
+}
+
+TEST_F(CupsJobs, GraphicDocumentIsAPdfWithTheJobSettingsAsOptions) {
+  CaptureFolder capture(Env(), "office-600");
+  TCupsPrinter printer;
+  printer.SetPrinter("office-600");
+  printer.SetRawMode(false);
+  printer.PaperSize().SetPaperName("US Letter");
+  printer.SetBinName("Manual Feed");
+  printer.SetDuplex(TDuplexMode::LongEdge);
+  printer.SetCopies(2);
+  printer.SetTitle("Quarterly report");
+  printer.BeginDoc();
+  printer.Canvas().Font().Size = 14;
+  printer.Canvas().TextOut(0, 0, "First page text");
+  printer.NewPage();
+  printer.Canvas().TextOut(600, 600, "Second page text");
+  printer.EndDoc();
+
+  const CapturedJob job = capture.WaitForNew(1).at(0);
+  for (const char* option : {"PageSize=Letter", "InputSlot=Manual", "sides=two-sided-long-edge",
+                             "Duplex=DuplexNoTumble", "orientation-requested=3"}) {
+    EXPECT_TRUE(job.HasOption(option)) << option << " not in: " << job.options;
+  }
+  EXPECT_EQ(PdfPageSize(job.file, 1).rfind("612 x 792 pts", 0), 0u) << PdfPageSize(job.file, 1);
+  const std::string text = PdfText(job.file);
+  EXPECT_NE(text.find("First page text"), std::string::npos) << text;
+  EXPECT_NE(text.find("Second page text"), std::string::npos) << text;
+}
+
+TEST_F(CupsJobs, MediaTypesComeFromThePpdAndReachTheJob) {
+  korvalen::test::TempDir dir;
+  TestQueue queue("kv-media", OfficePpdWith(dir,
+                                            "*OpenUI *MediaType/Media Type: PickOne\n"
+                                            "*OrderDependency: 40 AnySetup *MediaType\n"
+                                            "*DefaultMediaType: Plain\n"
+                                            "*MediaType Plain/Plain Paper: \"\"\n"
+                                            "*MediaType Glossy/Glossy Photo: \"\"\n"
+                                            "*CloseUI: *MediaType\n")
+                                  .string());
+  ASSERT_TRUE(queue.created()) << queue.error();
+  CaptureFolder capture(queue.capture());
+  TCupsPrinter printer;
+  printer.SetPrinter("kv-media");
+  EXPECT_EQ(printer.SupportedMediaTypes().Names(), (std::vector<std::string>{"Plain Paper", "Glossy Photo"}));
+  EXPECT_EQ(printer.MediaTypeName(), "Plain Paper");
+  printer.SetMediaTypeName("glossy photo");
+  EXPECT_EQ(printer.MediaTypeName(), "Glossy Photo");
+  printer.BeginDoc();
+  printer.EndDoc();
+  const CapturedJob job = capture.WaitForNew(1).at(0);
+  EXPECT_TRUE(job.HasOption("MediaType=Glossy")) << job.options;
+}
+
+TEST_F(CupsJobs, LandscapePagesAreTurnedSheets) {
+  CaptureFolder capture(Env(), "office-600");
+  TCupsPrinter printer;
+  printer.SetPrinter("office-600");
+  printer.SetOrientation(TPrinterOrientation::Landscape);
+  printer.BeginDoc();
+  EXPECT_GT(printer.PageWidth(), printer.PageHeight());
+  printer.Canvas().TextOut(0, 0, "Wide page");
+  printer.EndDoc();
+  const CapturedJob job = capture.WaitForNew(1).at(0);
+  EXPECT_TRUE(job.HasOption("orientation-requested=4")) << job.options;
+  EXPECT_NE(PdfText(job.file).find("Wide page"), std::string::npos);
+}
+
+TEST_F(CupsJobs, IppEverywhereQueueReceivesSidesAndMedia) {
+  CaptureFolder capture(Env(), "everywhere");
+  TCupsPrinter printer;
+  printer.SetPrinter("everywhere");
+  printer.SetDuplex(TDuplexMode::ShortEdge);
+  printer.PaperSize().SetPaperName("Legal");  // the generated PPD names its papers plainly
+  printer.BeginDoc();
+  printer.Canvas().TextOut(100, 100, "Everywhere");
+  printer.NewPage();
+  printer.EndDoc();
+  const CapturedJob job = capture.WaitForNew(1, std::chrono::seconds(60)).at(0);
+  const auto& ipp = job.info.at("ipp");
+  EXPECT_EQ(ipp.value("IPP_SIDES", ""), "two-sided-short-edge") << ipp.dump();
+  EXPECT_NE(ipp.value("IPP_MEDIA_COL", "").find("media-size={x-dimension=21590 y-dimension=35560}"),
+            std::string::npos)
+      << ipp.dump();
+}
+
+TEST_F(CupsJobs, AbortedJobsLeaveNothingBehind) {
+  CaptureFolder capture(Env(), "office-600");
+  TCupsPrinter printer;
+  printer.SetPrinter("office-600");
+  printer.BeginDoc();
+  printer.Canvas().TextOut(0, 0, "never printed");
+  printer.Abort();
+  printer.SetRawMode(true);
+  printer.BeginDoc();
+  size_t written = 0;
+  printer.Write("half", 4, written);
+  printer.Abort();
+  {
+    TCupsPrinter dropped;  // a printer object that goes while its job runs cancels it
+    dropped.SetPrinter("office-600");
+    dropped.BeginDoc();
+  }
+  const auto queued = Cups({"lpstat", "-o", "office-600"});
+  EXPECT_EQ(queued.out, "");
+  EXPECT_TRUE(capture.NewSoFar().empty());
+  // The printer object is still usable for the next job.
+  printer.SetRawMode(false);
+  printer.BeginDoc();
+  printer.Canvas().TextOut(0, 0, "printed after the aborts");
+  printer.EndDoc();
+  EXPECT_NE(PdfText(capture.WaitForNew(1).at(0).file).find("printed after the aborts"), std::string::npos);
+}
+
+TEST_F(CupsJobs, FileNameSendsTheDocumentToAFileInstead) {
+  korvalen::test::TempDir dir;
+  CaptureFolder capture(Env(), "office-600");
+  TCupsPrinter printer;
+  printer.SetPrinter("office-600");
+  printer.SetFileName((dir / "out.pdf").string());
+  printer.BeginDoc();
+  printer.Canvas().TextOut(0, 0, "into the file");
+  printer.EndDoc();
+  EXPECT_EQ(PdfPageSize(dir / "out.pdf").rfind("595.276 x 841.89 pts", 0), 0u)
+      << PdfPageSize(dir / "out.pdf");
+  EXPECT_NE(PdfText(dir / "out.pdf").find("into the file"), std::string::npos);
+  printer.SetRawMode(true);
+  printer.SetFileName((dir / "out.raw").string());
+  printer.BeginDoc();
+  size_t written = 0;
+  EXPECT_TRUE(printer.Write("\x1b@raw\0bytes", 11, written));
+  printer.EndDoc();
+  EXPECT_EQ(korvalen::test::ReadFile(dir / "out.raw"), std::string("\x1b@raw\0bytes", 11));
+  EXPECT_TRUE(capture.NewSoFar().empty());
+}
+
+TEST_F(CupsJobs, CupsdGoneAfterSelectionFailsTheJobStartClearly) {
+  TCupsPrinter printer;
+  printer.SetPrinter("raw-capture");
+  printer.SetRawMode(true);
+  cupsSetServer("127.0.0.1:9");
+  const std::string message = ThrownMessage<EPrinter>([&] { printer.BeginDoc(); });
+  cupsSetServer(nullptr);
+  EXPECT_EQ(message.rfind("Unable to print on \"raw-capture\": ", 0), 0u) << message;
+  printer.Abort();
+}
+
+}  // namespace
+}  // namespace korvalen::printer::test

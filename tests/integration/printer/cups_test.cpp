@@ -1,0 +1,106 @@
+#include "cups_test.h"
+
+#include <cups/cups.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <regex>
+
+namespace korvalen::printer::test {
+
+namespace {
+
+struct ProcessState {
+  explicit ProcessState(korvalen::test::TestEnv loaded) : env(std::move(loaded)) {}
+  korvalen::test::TestEnv env;
+  korvalen::test::TempDir home;
+};
+
+std::unique_ptr<ProcessState>& State() {
+  static std::unique_ptr<ProcessState> state;
+  return state;
+}
+
+std::filesystem::path OfficePpd() {
+  return korvalen::test::TestsDir() / "fixtures/office-600.ppd";
+}
+
+korvalen::test::ProcessResult Run(const std::vector<std::string>& argv) {
+  korvalen::test::ProcessOptions options;
+  options.env = korvalen::test::BaseEnvironment();
+  options.timeout = std::chrono::seconds(60);
+  return korvalen::test::RunProcess(argv, options);
+}
+
+}  // namespace
+
+void CupsTest::SetUpTestSuite() {
+  if (State()) return;
+  State() = std::make_unique<ProcessState>(korvalen::test::TestEnv::Load());
+  // libcups reads both once, at its first use in the process.
+  ::setenv("CUPS_SERVER", State()->env.CupsServer().c_str(), 1);
+  ::setenv("HOME", State()->home.path().c_str(), 1);
+  cupsSetServer(nullptr);
+}
+
+void CupsTest::SetUp() {
+  std::filesystem::remove_all(Home() / ".cups");
+  cupsSetServer(nullptr);
+}
+
+const korvalen::test::TestEnv& CupsTest::Env() {
+  return State()->env;
+}
+
+std::filesystem::path CupsTest::Home() {
+  return State()->home.path();
+}
+
+korvalen::test::ProcessResult CupsTest::Cups(const std::vector<std::string>& argv) {
+  korvalen::test::ProcessOptions options;
+  options.env = korvalen::test::BaseEnvironment();
+  options.env["CUPS_SERVER"] = Env().CupsServer();
+  options.env["HOME"] = Home().string();
+  options.timeout = std::chrono::seconds(60);
+  return korvalen::test::RunProcess(argv, options);
+}
+
+TestQueue::TestQueue(std::string name, const std::string& model, const std::vector<std::string>& extra)
+    : name_(std::move(name)), capture_(folder_.path()) {
+  std::vector<std::string> argv = {"lpadmin", "-p", name_,
+                                   "-E",      "-v", "korvalen-capture:" + capture_.string()};
+  if (model == "raw") {
+    argv.insert(argv.end(), {"-m", "raw"});
+  } else {
+    argv.insert(argv.end(), {"-P", model});
+  }
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  const auto result = CupsTest::Cups(argv);
+  created_ = result.exit_code == 0;
+  error_ = result.err;
+}
+
+TestQueue::~TestQueue() {
+  if (created_) CupsTest::Cups({"lpadmin", "-x", name_});
+}
+
+std::filesystem::path OfficePpdWith(const korvalen::test::TempDir& dir, const std::string& extra_lines) {
+  const auto path = dir / "office-copy.ppd";
+  korvalen::test::WriteFile(path, korvalen::test::ReadFile(OfficePpd()) + extra_lines);
+  return path;
+}
+
+std::string PdfText(const std::filesystem::path& pdf) {
+  return Run({"pdftotext", pdf.string(), "-"}).out;
+}
+
+std::string PdfPageSize(const std::filesystem::path& pdf, int page) {
+  const std::string number = std::to_string(page);
+  const std::string info = Run({"pdfinfo", "-f", number, "-l", number, pdf.string()}).out;
+  std::smatch match;
+  if (!std::regex_search(info, match, std::regex("Page +" + number + " size: +([^\n]*)"))) return info;
+  return match[1];
+}
+
+}  // namespace korvalen::printer::test

@@ -1,0 +1,84 @@
+// The printer defaults on CUPS: the user's saved duplex default, the user's default printer and selection
+// by a job's printer name, each read back with the CUPS tools.
+#include "printer/printer_defaults.h"
+
+#include "cups_test.h"
+#include "printer/cups_printer.h"
+#include "support/cups_capture.h"
+
+namespace korvalen::printer::test {
+namespace {
+
+class PrinterDefaults : public CupsTest {};
+
+std::string SavedOptions(const std::string& queue) {
+  return CupsTest::Cups({"lpoptions", "-p", queue}).out;
+}
+
+TEST_F(PrinterDefaults, DuplexDefaultIsChangedAndPutBack) {
+  TCupsPrinter printer;
+  printer.SetPrinter("office-600");
+  EXPECT_EQ(SetPrinterDuplex(printer, 0), 0);
+  EXPECT_EQ(SetPrinterDuplex(printer, 4), 0);
+  EXPECT_FALSE(std::filesystem::exists(Home() / ".cups/lpoptions"));
+
+  const int previous = SetPrinterDuplex(printer, DMDUP_VERTICAL);
+  EXPECT_EQ(previous, DMDUP_SIMPLEX);
+  EXPECT_NE(SavedOptions("office-600").find("sides=two-sided-long-edge"), std::string::npos)
+      << SavedOptions("office-600");
+  // Saving one option does not make the scheduler's default printer the user's own choice.
+  EXPECT_EQ(korvalen::test::ReadFile(Home() / ".cups/lpoptions").find("Default"), std::string::npos);
+  // The job path re-reads the printer after the change; its jobs then carry the new default.
+  printer.Refresh();
+  printer.SetPrinter("office-600");
+  EXPECT_EQ(printer.GetDefaultDuplex(), TDuplexMode::LongEdge);
+  korvalen::test::CaptureFolder capture(Env(), "office-600");
+  printer.BeginDoc();
+  printer.NewPage();
+  printer.EndDoc();
+  EXPECT_TRUE(capture.WaitForNew(1).at(0).HasOption("Duplex=DuplexNoTumble"));
+
+  EXPECT_EQ(SetPrinterDuplex(printer, previous), DMDUP_VERTICAL);
+  EXPECT_NE(SavedOptions("office-600").find("sides=one-sided"), std::string::npos)
+      << SavedOptions("office-600");
+}
+
+TEST_F(PrinterDefaults, FieldsAPrinterDoesNotCarryAreNotStored) {
+  TCupsPrinter printer;
+  printer.SetPrinter("raw-capture");  // no duplex unit
+  EXPECT_EQ(SetPrinterDuplex(printer, DMDUP_VERTICAL), -1);
+  printer.SetPrinter("office-600");
+  EXPECT_EQ(SetPrinterDefaultValue(printer, DM_SCALE, 50), -1);
+  EXPECT_FALSE(std::filesystem::exists(Home() / ".cups/lpoptions"));
+  EXPECT_EQ(SetPrinterDefaultValue(printer, DM_COPIES, 3), 1);
+  EXPECT_NE(SavedOptions("office-600").find("copies=3"), std::string::npos) << SavedOptions("office-600");
+  printer.Refresh();
+  EXPECT_EQ(printer.Copies(), 3);
+}
+
+TEST_F(PrinterDefaults, DefaultPrinterIsTheUsersOwn) {
+  EXPECT_FALSE(SetDefaultPrinter("no-such-queue"));
+  EXPECT_FALSE(std::filesystem::exists(Home() / ".cups/lpoptions"));
+  ASSERT_TRUE(SetDefaultPrinter("raw-capture"));
+  EXPECT_EQ(Cups({"lpstat", "-d"}).out, "system default destination: raw-capture\n");
+  TCupsPrinter printer;
+  EXPECT_EQ(printer.Printers().Name(0), "raw-capture");
+  ASSERT_TRUE(SetDefaultPrinter(Env().DefaultQueue()));
+  EXPECT_EQ(Cups({"lpstat", "-d"}).out, "system default destination: " + Env().DefaultQueue() + "\n");
+}
+
+TEST_F(PrinterDefaults, SelectPrinterByNameTakesDefaultOrAnExactName) {
+  TCupsPrinter printer;
+  EXPECT_TRUE(SelectPrinterByName(printer, "raw-capture"));
+  EXPECT_EQ(printer.PrinterName(), "raw-capture");
+  EXPECT_FALSE(SelectPrinterByName(printer, "RAW-capture"));
+  EXPECT_EQ(printer.PrinterName(), "raw-capture");
+  for (const char* word : {"DEFAULT", "Default", "default"}) {
+    printer.SetPrinter("raw-capture");
+    EXPECT_TRUE(SelectPrinterByName(printer, word));
+    EXPECT_EQ(printer.PrinterName(), Env().DefaultQueue()) << word;
+  }
+}
+
+}  // namespace
+}  // namespace korvalen::printer::test
