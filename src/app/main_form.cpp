@@ -4,6 +4,7 @@
 
 #include "app/client_version.h"
 #include "app/settings_file.h"
+#include "net/version_report.h"
 
 namespace korvalen::app {
 
@@ -29,8 +30,9 @@ void TfrmMain::ReportUnavailable(const std::string& command) {
 void TfrmMain::ProcessPrintJob(const std::string&) {
   ReportUnavailable("\"print job\"");
 }
-void TfrmMain::Ping(const std::string&) {
-  ReportUnavailable("\"ping\"");
+void TfrmMain::Ping(const std::string& url) {
+  net::Ping(ui_, url);
+  Close();
 }
 void TfrmMain::SendInstalledPrinters(const std::string&) {
   ReportUnavailable("\"-getPrinters:\"");
@@ -38,8 +40,9 @@ void TfrmMain::SendInstalledPrinters(const std::string&) {
 void TfrmMain::SendInstalledPrintersInfo(const std::string&) {
   ReportUnavailable("\"-getPrintersInfo:\"");
 }
-void TfrmMain::SendInstalledVersion(const std::string&) {
-  ReportUnavailable("\"-getZeltVersion:\"");
+void TfrmMain::SendInstalledVersion(const std::string& url) {
+  net::SendInstalledVersion(ui_, url);
+  Close();
 }
 
 void TfrmMain::StoreSetting(const std::string& key, const std::string& value) {

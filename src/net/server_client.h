@@ -1,0 +1,79 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "net/body_sink.h"
+#include "net/curl_handles.h"
+#include "net/proxy_settings.h"
+#include "net/request.h"
+#include "net/response_headers.h"
+#include "net/server_url.h"
+#include "net/tls_versions.h"
+
+namespace korvalen::net {
+
+struct ClientOptions {
+  // How long connecting (TLS handshake included) may take, and how long a transfer may stall, before the
+  // attempt fails. The program always uses the default; only tests pass a shorter one, to end a server that
+  // never answers without waiting ten minutes per attempt.
+  std::chrono::seconds socket_timeout{600};
+};
+
+// An attempt that got no response; the message is the HTTP or TLS layer's own text.
+class RequestError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The HTTP client of one exchange. Only http and https are spoken, redirects are answers (never followed),
+// certificates are checked against the system trust store (SSL_CERT_FILE and SSL_CERT_DIR replace it),
+// including their validity period and the host name.
+class ServerClient {
+ public:
+  ServerClient(std::string_view url, BodySink& body, const ClientOptions& options);
+  ServerClient(const ServerClient&) = delete;
+  ServerClient& operator=(const ServerClient&) = delete;
+
+  // Sends every later request through this HTTP proxy; a disabled proxy means a direct connection (the
+  // proxy environment variables are never consulted: the settings file decides).
+  void UseProxy(const ProxySettings& proxy);
+
+  // The versions of the first attempt: TLS 1.0 to 1.3 or the library's defaults (see OffersTlsRangeFirst).
+  TlsVersions FirstAttemptVersions() const;
+
+  // One attempt with exactly these versions allowed. Returns the HTTP status of the response, whatever it
+  // is; throws RequestError when no response was obtained, and what the request throws while making its URL.
+  int Perform(const Request& request, TlsVersions versions);
+
+  // The received data of the last attempt: header and cookie lines, and the body (kept across attempts).
+  const ResponseHeaders& Headers() const { return headers_; }
+  const BodySink& Body() const { return body_; }
+
+ private:
+  static size_t OnBody(char* data, size_t size, size_t count, void* self);
+  static size_t OnHeader(char* data, size_t size, size_t count, void* self);
+
+  void SetVersions(TlsVersions versions);
+  void SetMethod(const Request& request);
+  std::string FailureText(CURLcode code) const;
+
+  ServerUrl url_;
+  BodySink& body_;
+  ResponseHeaders headers_;
+  CurlEasy handle_;
+  CurlSlist post_headers_;
+  char error_[CURL_ERROR_SIZE] = {};
+  std::string callback_failure_;  // why a callback ended the transfer
+};
+
+// Creates and configures the client of one exchange with `url` and its body sink.
+std::unique_ptr<ServerClient> PrepareServerClient(std::string_view url, BodySink& body,
+                                                  const ClientOptions& options = {});
+
+}  // namespace korvalen::net

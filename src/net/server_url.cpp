@@ -1,0 +1,73 @@
+#include "net/server_url.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "net/curl_handles.h"
+#include "net/ip_address.h"
+
+namespace korvalen::net {
+namespace {
+
+bool IsSchemeChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '+' || c == '-' || c == '.';
+}
+
+// The scheme as written, the way the URL parser recognises one when it may guess: letters and friends
+// followed by "://". "host:8080/path" has no scheme.
+std::string SchemeAsWritten(std::string_view url) {
+  const size_t end = url.find("://");
+  if (end == std::string_view::npos || end == 0) return {};
+  std::string_view scheme = url.substr(0, end);
+  if (std::isalpha(static_cast<unsigned char>(scheme.front())) == 0 ||
+      !std::all_of(scheme.begin(), scheme.end(), IsSchemeChar))
+    return {};
+  return std::string(scheme);
+}
+
+}  // namespace
+
+ServerUrl ParseServerUrl(std::string_view url) {
+  ServerUrl parsed;
+  parsed.scheme_as_written = SchemeAsWritten(url);
+  if (parsed.scheme_as_written.empty()) parsed.scheme_as_written = "http";
+  parsed.scheme = parsed.scheme_as_written;
+  std::transform(parsed.scheme.begin(), parsed.scheme.end(), parsed.scheme.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+
+  CurlUrl handle(curl_url());
+  if (!handle) return parsed;
+  const std::string text(url);
+  if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(),
+                   CURLU_DEFAULT_SCHEME | CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK)
+    parsed.host = UrlPart(handle.get(), CURLUPART_HOST);
+  return parsed;
+}
+
+std::string WireUrl(std::string_view url) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  // The host stays as written: a non-ASCII host name is turned into its ASCII form by the resolver side.
+  const std::string scheme = SchemeAsWritten(url);
+  const size_t authority = scheme.empty() ? 0 : scheme.size() + 3;
+  const size_t path = std::min(url.find_first_of("/?#", authority), url.size());
+  std::string wire(url.substr(0, path));
+  for (char ch : url.substr(path)) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == ' ' || c >= 0x80) {
+      wire.push_back('%');
+      wire.push_back(kHex[c >> 4]);
+      wire.push_back(kHex[c & 0x0F]);
+    } else {
+      wire.push_back(ch);
+    }
+  }
+  return wire;
+}
+
+bool OffersTlsRangeFirst(const ServerUrl& url) {
+  return (url.scheme_as_written == "https" || url.scheme_as_written == "HTTPS") && !url.host.empty() &&
+         !IsIPAddress(url.host);
+}
+
+}  // namespace korvalen::net
