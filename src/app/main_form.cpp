@@ -4,11 +4,17 @@
 
 #include "app/client_version.h"
 #include "app/settings_file.h"
+#include "jobs/client_print_job.h"
 #include "net/version_report.h"
+#include "printer/printer_instance.h"
+#include "render/document_paths_table.h"
 
 namespace korvalen::app {
 
-TfrmMain::TfrmMain(platform::UserInterface& ui) : ui_(ui) {
+TfrmMain::TfrmMain(platform::UserInterface& ui)
+    : ui_(ui),
+      session_(ui, printer::Printer(), [this] { Close(); }),
+      document_paths_(render::BuiltInDocumentPaths()) {
   FormCreate();
 }
 
@@ -43,6 +49,11 @@ void TfrmMain::SendInstalledPrintersInfo(const std::string&) {
 void TfrmMain::SendInstalledVersion(const std::string& url) {
   net::SendInstalledVersion(ui_, url);
   Close();
+}
+
+void TfrmMain::ProcessClientPrintJob(std::string_view data, size_t start, size_t content_length,
+                                     size_t record_length) {
+  jobs::ProcessClientPrintJob(session_, document_paths_, data, start, content_length, record_length);
 }
 
 void TfrmMain::StoreSetting(const std::string& key, const std::string& value) {

@@ -4,13 +4,15 @@
 #include <vector>
 
 #include "app/dispatcher.h"
+#include "jobs/document_paths.h"
+#include "jobs/print_session.h"
 #include "platform/user_interface.h"
 
 namespace korvalen::app {
 
 // The main window. It is never put on screen: creating it reads the client version, its first showing runs
 // the dispatcher, and closing it ends the program once the dispatcher has returned.
-class TfrmMain final : public CommandTarget {
+class TfrmMain final : public CommandTarget, public jobs::ClientPrintJobs {
  public:
   explicit TfrmMain(platform::UserInterface& ui);
 
@@ -31,10 +33,18 @@ class TfrmMain final : public CommandTarget {
   void ShowAboutBox() override;
   void Close() override { closed_ = true; }
 
+  // One job of a download, handed over by the download in container order.
+  void ProcessClientPrintJob(std::string_view data, size_t start, size_t content_length,
+                             size_t record_length) override;
+
  private:
   void ReportUnavailable(const std::string& command);
 
   platform::UserInterface& ui_;
+  // What the jobs of this run share: the printer's selection, the download's job state, the custom paper
+  // size.
+  jobs::PrintSession session_;
+  jobs::DocumentPaths document_paths_;
   std::string lbl_version_ = "[Version]";
   bool closed_ = false;
 };

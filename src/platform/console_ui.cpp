@@ -43,4 +43,10 @@ Answer ConsoleBackend::Ask(std::string_view title, std::string_view text, Answer
   return default_answer;
 }
 
+std::optional<PrintDialogChoice> ConsoleBackend::ShowPrintDialog(const std::vector<std::string>&,
+                                                                 const PrintDialogChoice&) {
+  Print("Print", "The print dialog needs a display; the job was cancelled.");
+  return std::nullopt;
+}
+
 }  // namespace korvalen::platform

@@ -16,6 +16,9 @@ class ConsoleBackend final : public UiBackend {
   void ShowMessage(MessageKind kind, std::string_view title, std::string_view text) override;
   void ShowReport(std::string_view title, std::string_view text) override;
   Answer Ask(std::string_view title, std::string_view text, Answer default_answer) override;
+  // There is no dialog to show without a display: it counts as cancelled, and says so.
+  std::optional<PrintDialogChoice> ShowPrintDialog(const std::vector<std::string>& printers,
+                                                   const PrintDialogChoice& initial) override;
 
  private:
   void Print(std::string_view title, std::string_view text);

@@ -25,6 +25,16 @@ class GtkBackend final : public UiBackend {
   void ShowReport(std::string_view title, std::string_view text) override {
     module_->show_report(std::string(title).c_str(), std::string(text).c_str());
   }
+  std::optional<PrintDialogChoice> ShowPrintDialog(const std::vector<std::string>& printers,
+                                                   const PrintDialogChoice& initial) override {
+    std::vector<const char*> names;
+    for (const auto& name : printers) names.push_back(name.c_str());
+    int selected = initial.printer_index;
+    int copies = initial.copies;
+    if (module_->print_dialog(names.data(), static_cast<int>(names.size()), &selected, &copies) == 0)
+      return std::nullopt;
+    return PrintDialogChoice{selected, copies};
+  }
   Answer Ask(std::string_view title, std::string_view text, Answer default_answer) override {
     int answer = module_->ask(std::string(title).c_str(), std::string(text).c_str(),
                               default_answer == Answer::kOk ? KORVALEN_GTK_OK : KORVALEN_GTK_CANCEL);

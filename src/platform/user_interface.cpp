@@ -34,4 +34,9 @@ Answer UserInterface::Ask(std::string_view title, std::string_view text, Answer 
   return Backend().Ask(title, text, default_answer);
 }
 
+std::optional<PrintDialogChoice> UserInterface::ShowPrintDialog(const std::vector<std::string>& printers,
+                                                                const PrintDialogChoice& initial) {
+  return Backend().ShowPrintDialog(printers, initial);
+}
+
 }  // namespace korvalen::platform

@@ -2,13 +2,21 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvalen::platform {
 
 enum class MessageKind { kError, kInformation };
 enum class Answer { kOk, kCancel };
+
+// What the user chose in the print dialog.
+struct PrintDialogChoice {
+  int printer_index = 0;  // into the list the dialog was shown with
+  int copies = 1;
+};
 
 // One way of showing boxes to the user: the GTK module or the console. Every call is modal.
 class UiBackend {
@@ -17,6 +25,9 @@ class UiBackend {
   virtual void ShowMessage(MessageKind kind, std::string_view title, std::string_view text) = 0;
   virtual void ShowReport(std::string_view title, std::string_view text) = 0;
   virtual Answer Ask(std::string_view title, std::string_view text, Answer default_answer) = 0;
+  // The system print dialog; nullopt when the user cancels it.
+  virtual std::optional<PrintDialogChoice> ShowPrintDialog(const std::vector<std::string>& printers,
+                                                           const PrintDialogChoice& initial) = 0;
 };
 
 inline constexpr std::string_view kErrorBoxTitle = "Korvalen Error";
@@ -38,6 +49,8 @@ class UserInterface {
   void ShowErrorReport(std::string_view text);
   void ShowInformation(std::string_view title, std::string_view text);
   Answer Ask(std::string_view title, std::string_view text, Answer default_answer);
+  std::optional<PrintDialogChoice> ShowPrintDialog(const std::vector<std::string>& printers,
+                                                   const PrintDialogChoice& initial);
 
   bool ErrorShown() const { return error_shown_; }
 

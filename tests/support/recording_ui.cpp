@@ -1,44 +1,39 @@
 #include "support/recording_ui.h"
 
 namespace korvalen::test {
-namespace {
 
-class RecordingBackend final : public platform::UiBackend {
+class RecordingUi::Backend final : public platform::UiBackend {
  public:
-  using Record = std::function<void(std::string_view, std::string_view)>;
-  using Answer = std::function<platform::Answer(platform::Answer)>;
-  RecordingBackend(Record record, Answer answer) : record_(std::move(record)), answer_(std::move(answer)) {}
+  explicit Backend(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
   void ShowMessage(platform::MessageKind, std::string_view title, std::string_view text) override {
-    record_(title, text);
+    Record(title, text);
   }
-  void ShowReport(std::string_view title, std::string_view text) override { record_(title, text); }
+  void ShowReport(std::string_view title, std::string_view text) override { Record(title, text); }
   platform::Answer Ask(std::string_view title, std::string_view text, platform::Answer fallback) override {
-    record_(title, text);
-    return answer_(fallback);
+    Record(title, text);
+    if (state_->answers.empty()) return fallback;
+    platform::Answer next = state_->answers.front();
+    state_->answers.pop_front();
+    return next;
+  }
+  std::optional<platform::PrintDialogChoice> ShowPrintDialog(const std::vector<std::string>&,
+                                                             const platform::PrintDialogChoice&) override {
+    Record("Print", "print dialog");
+    return state_->dialog_choice;
   }
 
  private:
-  Record record_;
-  Answer answer_;
+  void Record(std::string_view title, std::string_view text) {
+    state_->shown.push_back({std::string(title), std::string(text)});
+    if (state_->hook) state_->hook(state_->shown.back());
+  }
+
+  std::shared_ptr<State> state_;
 };
 
-}  // namespace
-
 RecordingUi::RecordingUi()
-    : state_(std::make_shared<State>()), ui_([state = state_] {
-        return std::make_unique<RecordingBackend>(
-            [state](std::string_view title, std::string_view text) {
-              state->shown.push_back({std::string(title), std::string(text)});
-              if (state->hook) state->hook(state->shown.back());
-            },
-            [state](platform::Answer fallback) {
-              if (state->answers.empty()) return fallback;
-              platform::Answer next = state->answers.front();
-              state->answers.pop_front();
-              return next;
-            });
-      }) {}
+    : state_(std::make_shared<State>()), ui_([state = state_] { return std::make_unique<Backend>(state); }) {}
 
 std::vector<std::string> RecordingUi::Texts() const {
   std::vector<std::string> texts;

@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ class RecordingUi {
   std::vector<std::string> Texts() const;
   // Answers for the next questions, in order; the default button once they run out.
   void AnswerWith(std::deque<platform::Answer> answers) { state_->answers = std::move(answers); }
+  // The print dialog's answer: nullopt (the default) cancels it.
+  void ChooseInPrintDialog(std::optional<platform::PrintDialogChoice> choice) {
+    state_->dialog_choice = choice;
+  }
   // Called after each box is recorded (to change the world between two steps of a test).
   void OnShown(std::function<void(const Shown&)> hook) { state_->hook = std::move(hook); }
 
@@ -33,7 +38,9 @@ class RecordingUi {
     std::vector<Shown> shown;
     std::deque<platform::Answer> answers;
     std::function<void(const Shown&)> hook;
+    std::optional<platform::PrintDialogChoice> dialog_choice;
   };
+  class Backend;
   std::shared_ptr<State> state_;
   platform::UserInterface ui_;
 };

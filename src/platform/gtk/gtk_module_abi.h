@@ -7,7 +7,7 @@
 extern "C" {
 #endif
 
-#define KORVALEN_GTK_ABI_VERSION 1
+#define KORVALEN_GTK_ABI_VERSION 2
 #define KORVALEN_GTK_ENTRY_POINT "korvalen_gtk_module"
 
 enum { KORVALEN_GTK_ERROR = 0, KORVALEN_GTK_INFORMATION = 1 };
@@ -20,6 +20,9 @@ typedef struct KorvalenGtkModule {
   void (*show_message)(int kind, const char* title, const char* text);
   void (*show_report)(const char* title, const char* text);
   int (*ask)(const char* title, const char* text, int default_answer);
+  /* The print dialog: a printer out of `printers` and a number of copies; 1 when confirmed, 0 when cancelled.
+     `selected` and `copies` carry the initial choice in and the user's choice out. */
+  int (*print_dialog)(const char* const* printers, int count, int* selected, int* copies);
 } KorvalenGtkModule;
 
 typedef const KorvalenGtkModule* (*KorvalenGtkEntryPoint)(void);

@@ -85,7 +85,42 @@ int Ask(const char* title, const char* text, int default_answer) {
   return default_answer;  // closed by the window manager: the default button
 }
 
-const KorvalenGtkModule kModule = {KORVALEN_GTK_ABI_VERSION, Init, ShowMessage, ShowReport, Ask};
+int PrintDialog(const char* const* printers, int count, int* selected, int* copies) {
+  GtkWidget* dialog = gtk_dialog_new_with_buttons("Print", nullptr, GTK_DIALOG_MODAL, "_Cancel",
+                                                  GTK_RESPONSE_CANCEL, "_Print", GTK_RESPONSE_OK, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  GtkWidget* grid = gtk_grid_new();
+  gtk_grid_set_row_spacing(GTK_GRID(grid), 8);
+  gtk_grid_set_column_spacing(GTK_GRID(grid), 12);
+  gtk_container_set_border_width(GTK_CONTAINER(grid), 12);
+
+  GtkWidget* printer_box = gtk_combo_box_text_new();
+  for (int i = 0; i < count; ++i)
+    gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(printer_box), printers[i]);
+  gtk_combo_box_set_active(GTK_COMBO_BOX(printer_box), *selected >= 0 && *selected < count ? *selected : 0);
+  GtkWidget* copies_box = gtk_spin_button_new_with_range(1, 9999, 1);
+  gtk_spin_button_set_value(GTK_SPIN_BUTTON(copies_box), *copies > 0 ? *copies : 1);
+
+  gtk_grid_attach(GTK_GRID(grid), gtk_label_new("Printer:"), 0, 0, 1, 1);
+  gtk_grid_attach(GTK_GRID(grid), printer_box, 1, 0, 1, 1);
+  gtk_grid_attach(GTK_GRID(grid), gtk_label_new("Copies:"), 0, 1, 1, 1);
+  gtk_grid_attach(GTK_GRID(grid), copies_box, 1, 1, 1, 1);
+  gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), grid, TRUE, TRUE, 0);
+  gtk_widget_show_all(dialog);
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+
+  bool confirmed = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK && count > 0;
+  if (confirmed) {
+    *selected = gtk_combo_box_get_active(GTK_COMBO_BOX(printer_box));
+    *copies = gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(copies_box));
+  }
+  gtk_widget_destroy(dialog);
+  while (gtk_events_pending()) gtk_main_iteration();
+  return confirmed ? 1 : 0;
+}
+
+const KorvalenGtkModule kModule = {KORVALEN_GTK_ABI_VERSION, Init, ShowMessage, ShowReport, Ask, PrintDialog};
 
 }  // namespace
 

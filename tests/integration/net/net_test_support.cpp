@@ -54,6 +54,10 @@ class RecordingBackend final : public platform::UiBackend {
   platform::Answer Ask(std::string_view, std::string_view, platform::Answer answer) override {
     return answer;
   }
+  std::optional<platform::PrintDialogChoice> ShowPrintDialog(const std::vector<std::string>&,
+                                                             const platform::PrintDialogChoice&) override {
+    return std::nullopt;
+  }
 
  private:
   std::shared_ptr<std::vector<Shown>> shown_;

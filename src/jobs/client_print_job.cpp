@@ -1,0 +1,196 @@
+#include "jobs/client_print_job.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "jobs/job_package.h"
+#include "jobs/paper_size_field.h"
+#include "jobs/record_fields.h"
+#include "printer/paper_size.h"
+#include "printer/printer_defaults.h"
+#include "rawout/network_output.h"
+#include "rawout/port_output.h"
+#include "rawout/printer_output.h"
+#include "rawout/serial_output.h"
+
+namespace korvalen::jobs {
+namespace {
+
+enum TargetKind : unsigned char {
+  kDefaultPrinter = 0,
+  kInstalledPrinter = 1,
+  kPortPath = 2,
+  kSerialPort = 3,
+  kNetworkPrinter = 4,
+  kPrintDialog = 5,
+};
+
+std::string PrinterErrorText(PrintSession& session, const std::string& message) {
+  return "Printer Name: \"" + session.printer.PrinterName() + "\" - Error: " + message;
+}
+
+void Report(PrintSession& session, const std::string& text) {
+  session.ui.ShowErrorBox(text);
+  session.close_main_window();
+}
+
+// Re-reads the printers after the saved defaults of the selected one changed, so that the printer object
+// works with them. The printer is found again by name: its position in the new list may differ from the old
+// one.
+void ReselectAfterDefaultsChanged(printer::TPrinter& printer) {
+  const std::string name = printer.PrinterName();
+  printer.Refresh();
+  if (!name.empty() && printer.PrinterName() != name) printer::SelectPrinterByName(printer, name);
+}
+
+// Puts a printer's saved duplex default back when the job ends, whichever way it ends.
+class DuplexRestore {
+ public:
+  explicit DuplexRestore(printer::TPrinter& printer) : printer_(printer) {}
+  ~DuplexRestore() {
+    if (previous_ <= 0) return;
+    try {
+      printer::SetPrinterDuplex(printer_, previous_);
+      ReselectAfterDefaultsChanged(printer_);
+    } catch (...) {
+      // Putting the default back is best effort: the job itself has ended either way.
+    }
+  }
+  DuplexRestore(const DuplexRestore&) = delete;
+  DuplexRestore& operator=(const DuplexRestore&) = delete;
+  void Remember(int previous) { previous_ = previous; }
+
+ private:
+  printer::TPrinter& printer_;
+  int previous_ = 0;
+};
+
+void PrintOnInstalledPrinter(PrintSession& session, const DocumentPaths& paths, std::string_view content,
+                             const std::string& target_text) {
+  const std::vector<std::string> fields = SplitRecordFields(target_text);
+  const std::string name = fields.empty() ? std::string() : fields[0];
+  printer::TPrinter& printer = session.printer;
+  const bool found = !fields.empty() && printer::SelectPrinterByName(printer, name);
+  const bool fallback = fields.size() >= 2 && fields[1] == "1";
+
+  if (fields.size() >= 3 && fields[2] != "def") printer.SetBinName(fields[2]);
+  if (fields.size() >= 4 && fields[3] != "def") {
+    try {
+      if (IsCustomPaperField(fields[3])) {
+        session.CustomPaperSize = ParsePaperSize(fields[3], printer.XDPI(), printer.YDPI());
+      } else {
+        printer.PaperSize().SetPaperName(fields[3]);
+      }
+    } catch (const std::exception& error) {
+      Report(session, PrinterErrorText(session, error.what()));
+      return;
+    }
+  }
+  DuplexRestore restore(printer);
+  if (fields.size() >= 5 && fields[4] != "0" && printer::PrinterSupportsDuplex(printer)) {
+    try {
+      restore.Remember(printer::SetPrinterDuplex(printer, StrToInt(fields[4])));
+      ReselectAfterDefaultsChanged(printer);
+    } catch (const std::exception& error) {
+      Report(session, PrinterErrorText(session, std::string("Cannot set Duplex option. ") + error.what()));
+      return;
+    }
+  }
+  if (found) {
+    PrintContent(session, paths, content);
+  } else if (fallback) {
+    printer.SetPrinterIndex(-1);
+    PrintContent(session, paths, content);
+  } else {
+    Report(session,
+           "The specified printer name \"" + name + "\" does not exist or is not installed in this machine.");
+  }
+}
+
+void PrintToSerial(PrintSession& session, std::string_view content, const std::string& target_text) {
+  const std::vector<std::string> f = SplitRecordFields(target_text);
+  if (f.size() != 6) return Report(session, "Invalid Serial port info.");
+  const auto settings = rawout::SerialSettingsFromCodes(StrToInt(f[1]), StrToInt(f[2]), StrToInt(f[3]),
+                                                        StrToInt(f[4]), StrToInt(f[5]));
+  if (!rawout::PrintToSerialPort(session.ui, f[0], settings, content)) session.close_main_window();
+}
+
+void PrintToNetwork(PrintSession& session, std::string_view content, const std::string& target_text) {
+  const std::vector<std::string> f = SplitRecordFields(target_text);
+  if (f.size() != 3) return Report(session, "Invalid Network (IP/Ethernet) Printer info.");
+  const std::string& host = f[0].empty() ? f[1] : f[0];
+  if (!rawout::PrintToNetworkPrinter(session.ui, host, StrToInt(f[2]), content)) session.close_main_window();
+}
+
+void PrintThroughDialog(PrintSession& session, const DocumentPaths& paths, std::string_view content) {
+  printer::TPrinter& printer = session.printer;
+  const auto& list = printer.Printers();
+  std::vector<std::string> names;
+  for (int i = 0; i < list.Count(); ++i) names.push_back(list.Name(i));
+  auto choice = session.ui.ShowPrintDialog(names, {printer.PrinterIndex(), printer.Copies()});
+  if (!choice) {
+    session.close_main_window();
+    return;
+  }
+  printer.SetPrinterIndex(choice->printer_index);
+  printer.SetCopies(choice->copies);
+  session.PrintDialogUsed = true;
+  if (content.size() > kSingleFilePrefix.size() && content.starts_with(kSingleFilePrefix)) {
+    PrintSingleFile(session, paths, content);
+  } else if (content.size() > kFileGroupPrefix.size() && content.starts_with(kFileGroupPrefix)) {
+    PrintFileGroup(session, paths, content);
+  } else {
+    for (int copy = 0, copies = std::max(1, printer.Copies()); copy < copies; ++copy)
+      rawout::PrintRawToPrinter(printer, content);
+  }
+}
+
+}  // namespace
+
+void PrintContent(PrintSession& session, const DocumentPaths& paths, std::string_view content) {
+  if (content.size() > kSingleFilePrefix.size() && content.starts_with(kSingleFilePrefix)) {
+    PrintSingleFile(session, paths, content);
+  } else if (content.size() > kFileGroupPrefix.size() && content.starts_with(kFileGroupPrefix)) {
+    PrintFileGroup(session, paths, content);
+  } else {
+    rawout::PrintRawToPrinter(session.printer, content);
+  }
+}
+
+void ProcessClientPrintJob(PrintSession& session, const DocumentPaths& paths, std::string_view data,
+                           size_t start, size_t content_length, size_t record_length) {
+  if (start > data.size() || content_length > data.size() - start ||
+      record_length > data.size() - start - content_length)
+    throw std::out_of_range("The job lies outside the downloaded data");
+  const std::string_view content = data.substr(start, content_length);
+  const std::string record(data.substr(start + content_length, record_length));
+  if (record.empty()) return;  // no target kind: nothing to print
+  const std::string target_text = record.substr(1);
+
+  switch (static_cast<unsigned char>(record[0])) {
+    case kDefaultPrinter:
+      session.printer.SetPrinterIndex(-1);
+      PrintContent(session, paths, content);
+      break;
+    case kInstalledPrinter:
+      PrintOnInstalledPrinter(session, paths, content, target_text);
+      break;
+    case kPortPath:
+      if (!rawout::PrintToPort(session.ui, target_text, content)) session.close_main_window();
+      break;
+    case kSerialPort:
+      PrintToSerial(session, content, target_text);
+      break;
+    case kNetworkPrinter:
+      PrintToNetwork(session, content, target_text);
+      break;
+    case kPrintDialog:
+      PrintThroughDialog(session, paths, content);
+      break;
+    default:
+      break;  // an unknown target: nothing happens
+  }
+}
+
+}  // namespace korvalen::jobs

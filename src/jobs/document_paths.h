@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+
+#include "jobs/print_session.h"
+
+namespace korvalen::jobs {
+
+// The document paths by kind of job file. A path that this build lacks reports so in an error box and
+// prints nothing; it never pretends to have printed.
+struct DocumentPaths {
+  DocumentPath text;   // ".wtxt"
+  DocumentPath pdf;    // ".wpdf"
+  DocumentPath tiff;   // ".wtif"
+  DocumentPath word;   // ".wdoc"
+  DocumentPath excel;  // ".wxls"
+  std::function<bool(const std::filesystem::path&)> is_image;
+  DocumentPath image;
+  // Anything else: handed to the spooler as it is. The file is kept for it.
+  DocumentPath print_to;
+};
+
+// Paths that report, in an error box, that this build cannot print their kind of file; the document paths of
+// the render subsystem replace them as they exist.
+DocumentPaths UnavailableDocumentPaths();
+
+// Prints one job file by its extension (".wtxt", ".wpdf", ".wtif", ".wdoc", ".wxls", an image, anything
+// else through the spooler's own filters). Returns true when the file was handed to the spooler as it is and
+// must be kept for it.
+bool PrintJobFile(PrintSession& session, const DocumentPaths& paths, const std::filesystem::path& path,
+                  int copies);
+
+}  // namespace korvalen::jobs

@@ -1,0 +1,99 @@
+#include "jobs/job_package.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "jobs/file_name_instructions.h"
+#include "jobs/temp_file.h"
+#include "jobs/zip_package.h"
+#include "platform/temp_folder.h"
+#include "printer/printer_defaults.h"
+
+namespace korvalen::jobs {
+namespace {
+
+void DeleteUnlessKept(const std::filesystem::path& path, bool keep) {
+  std::error_code ignored;
+  if (!keep) std::filesystem::remove(path, ignored);
+}
+
+// Prints one saved job file and removes it afterwards unless its name or the print-to path keeps it.
+void PrintAndTidy(PrintSession& session, const DocumentPaths& paths, const std::filesystem::path& path,
+                  int copies) {
+  bool keep = KeepFileAfterPrinting(path);
+  if (PrintJobFile(session, paths, path, copies)) keep = true;
+  DeleteUnlessKept(path, keep);
+}
+
+// A collation key of the user's locale that ignores letter case.
+std::string CollationKey(const std::string& name) {
+  std::unique_ptr<gchar, decltype(&g_free)> valid(g_utf8_make_valid(name.c_str(), gssize(name.size())),
+                                                  g_free);
+  std::unique_ptr<gchar, decltype(&g_free)> folded(g_utf8_casefold(valid.get(), -1), g_free);
+  std::unique_ptr<gchar, decltype(&g_free)> key(g_utf8_collate_key(folded.get(), -1), g_free);
+  return key.get();
+}
+
+std::vector<std::string> SortedEntries(const std::filesystem::path& folder) {
+  std::vector<std::pair<std::string, std::string>> keyed;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::string name = entry.path().filename().string();
+    keyed.emplace_back(CollationKey(name), name);
+  }
+  std::sort(keyed.begin(), keyed.end());
+  std::vector<std::string> names;
+  for (auto& [key, name] : keyed) names.push_back(std::move(name));
+  return names;
+}
+
+void ReportUnknownPrinter(PrintSession& session, const std::string& name) {
+  session.ui.ShowErrorBox("The specified printer name \"" + name +
+                          "\" does not exist or is not installed in this machine.");
+  session.close_main_window();
+}
+
+}  // namespace
+
+void PrintSingleFile(PrintSession& session, const DocumentPaths& paths, std::string_view content) {
+  std::string_view rest = content.substr(kSingleFilePrefix.size());
+  size_t bar = rest.find('|');
+  if (bar == std::string_view::npos) {
+    session.ui.ShowErrorBox("The print job's file has no name: nothing was printed.");
+    session.close_main_window();
+    return;
+  }
+  CopyInstruction instruction = ReadCopyInstruction(rest.substr(0, bar));
+  const std::filesystem::path path = SaveToTempFile(CleanFileName(instruction.name), rest.substr(bar + 1));
+  PrintAndTidy(session, paths, path, instruction.copies);
+}
+
+void PrintFileGroup(PrintSession& session, const DocumentPaths& paths, std::string_view content) {
+  const std::filesystem::path zip = SaveToTempFile("ZELT5-" + std::to_string(platform::TickCount()),
+                                                   content.substr(kFileGroupPrefix.size()));
+  const std::filesystem::path folder = zip.string() + ".dir";
+  ExtractPackage(zip, folder);
+
+  for (const std::string& name : SortedEntries(folder)) {
+    const std::filesystem::path path = folder / name;
+    // Folders are not expected in a package; their members are not printed.
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(path))) continue;
+    CopyInstruction instruction = ReadCopyInstruction(CleanFileName(name));
+    if (auto printer_name = PrintToPrinterName(instruction.name, path)) {
+      if (*printer_name == "Default") {
+        session.printer.SetPrinterIndex(-1);
+      } else if (!printer::SelectPrinterByName(session.printer, *printer_name)) {
+        ReportUnknownPrinter(session, *printer_name);
+        return;
+      }
+    }
+    PrintAndTidy(session, paths, path, instruction.copies);
+  }
+}
+
+}  // namespace korvalen::jobs

@@ -1,0 +1,19 @@
+#include "render/document_paths_table.h"
+
+#include <algorithm>
+
+#include "render/shell_print_to.h"
+
+namespace korvalen::render {
+
+jobs::DocumentPaths BuiltInDocumentPaths() {
+  jobs::DocumentPaths paths = jobs::UnavailableDocumentPaths();
+  paths.print_to = [](jobs::PrintSession& session, const std::filesystem::path& path, int copies) {
+    // Copies chosen in the print dialog apply to a file that asked for one copy.
+    if (session.PrintDialogUsed && copies == 1) copies = std::max(1, session.printer.Copies());
+    ShellPrintTo(path, session.printer.PrinterName(), copies);
+  };
+  return paths;
+}
+
+}  // namespace korvalen::render

@@ -1,0 +1,102 @@
+// Single files and ZIP packages: names, copies, target printers, what is kept and what is removed.
+#include <zip.h>
+
+#include "jobs_test.h"
+#include "platform/temp_folder.h"
+#include "rawout/copy_prefix.h"
+#include "support/cups_capture.h"
+
+namespace korvalen::jobs::test {
+namespace {
+
+using korvalen::test::CaptureFolder;
+
+std::string Zip(const std::vector<std::pair<std::string, std::string>>& members) {
+  korvalen::test::TempDir dir;
+  int error = 0;
+  zip_t* archive = zip_open((dir / "p.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  for (const auto& [name, bytes] : members)
+    zip_file_add(archive, name.c_str(), zip_source_buffer(archive, bytes.data(), bytes.size(), 0),
+                 ZIP_FL_ENC_UTF_8);
+  zip_close(archive);
+  return korvalen::test::ReadFile(dir / "p.zip");
+}
+
+class JobPackageTest : public JobsTest {
+ protected:
+  void SetUp() override {
+    JobsTest::SetUp();
+    ::setenv("TMPDIR", temp_.path().c_str(), 1);
+  }
+  std::filesystem::path Temp() const { return platform::PrivateTempFolder(); }
+  korvalen::test::TempDir temp_;
+};
+
+TEST_F(JobPackageTest, ASingleFilePrintsWithItsCopiesAndIsDeletedUnlessKept) {
+  Run(MakeJob("qvbPF:PFC=3report.wtxt|hello", 0));
+  Run(MakeJob("qvbPF:invoiceDEL=F.wpdf|%PDF", 0));
+  Run(MakeJob("qvbPF:a/b\\c.wtxt|x", 0));
+  EXPECT_EQ(printed_, (std::vector<std::string>{"text report.wtxt x3 on office-600",
+                                                "pdf invoiceDEL=F.wpdf x1 on office-600",
+                                                "text a_b_c.wtxt x1 on office-600"}));
+  EXPECT_EQ(seen_paths_[0].parent_path(), Temp());
+  EXPECT_FALSE(std::filesystem::exists(Temp() / "report.wtxt"));
+  EXPECT_EQ(korvalen::test::ReadFile(Temp() / "invoiceDEL=F.wpdf"), "%PDF");
+  EXPECT_FALSE(std::filesystem::exists(Temp() / "a_b_c.wtxt"));
+}
+
+TEST_F(JobPackageTest, AnUnknownTypeGoesToTheSpoolerAsItIsAndIsKept) {
+  CaptureFolder office(Env(), "office-600");
+  Run(MakeJob("qvbPF:PFC=2notes.txt|Plain text for the spooler's own filters.\n", 0));
+  auto jobs = office.WaitForNew(2);
+  EXPECT_EQ(jobs[0].data.rfind("%PDF", 0), 0u) << "the text filter should have made a PDF";
+  EXPECT_TRUE(std::filesystem::exists(Temp() / "notes.txt"));
+  EXPECT_TRUE(printed_.empty());
+}
+
+TEST_F(JobPackageTest, SixBytesOfPrefixAreRawDataAndACountWithoutDigitsStopsTheResponse) {
+  CaptureFolder office(Env(), "office-600");
+  Run(MakeJob("qvbPF:", 0));
+  EXPECT_EQ(office.WaitForNew(1)[0].data, "qvbPF:");
+  EXPECT_THROW(Run(MakeJob("qvbPF:PFC=x.wtxt|data", 0)), rawout::EConvertError);
+}
+
+TEST_F(JobPackageTest, AGroupPrintsInCollationOrderOnThePrintersItsNamesAsk) {
+  printer::test::TestQueue laser("Laser", "raw");
+  Run(MakeJob("qvbPFG:" + Zip({{"b.wpdf", "b"},
+                               {"A.wtxt", "a"},
+                               {"c_PRINT_TO_LaserPFC=2.wtif", "c"},
+                               {"d_PRINT_TO_Default.wtxt", "d"},
+                               {"e DEL=F.wtxt", "e"}}),
+              0));
+  EXPECT_EQ(printed_, (std::vector<std::string>{"text A.wtxt x1 on office-600", "pdf b.wpdf x1 on office-600",
+                                                "tiff c_PRINT_TO_LaserPFC=2.wtif x2 on Laser",
+                                                "text d_PRINT_TO_Default.wtxt x1 on office-600",
+                                                "text e DEL=F.wtxt x1 on office-600"}));
+  auto folder = seen_paths_[0].parent_path();
+  EXPECT_EQ(folder.extension(), ".dir");
+  EXPECT_TRUE(std::filesystem::exists(folder.string().substr(0, folder.string().size() - 4)))
+      << "the package file stays";
+  EXPECT_FALSE(std::filesystem::exists(folder / "A.wtxt"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "e DEL=F.wtxt"));
+}
+
+TEST_F(JobPackageTest, AnUnknownPrinterInAGroupStopsTheRest) {
+  Run(MakeJob("qvbPFG:" + Zip({{"1.wtxt", "a"}, {"2_PRINT_TO_NoSuchPrinter.wtxt", "b"}, {"3.wtxt", "c"}}),
+              0));
+  EXPECT_EQ(printed_, std::vector<std::string>{"text 1.wtxt x1 on office-600"});
+  EXPECT_EQ(ui_.Texts(),
+            std::vector<std::string>{
+                "The specified printer name \"NoSuchPrinter\" does not exist or is not installed in "
+                "this machine."});
+  EXPECT_EQ(closed_, 1);
+}
+
+TEST_F(JobPackageTest, AHostilePackageIsRefusedBeforeAnythingLeavesItsFolder) {
+  EXPECT_THROW(Run(MakeJob("qvbPFG:" + Zip({{"../../escape.wtxt", "x"}}), 0)), std::exception);
+  EXPECT_FALSE(std::filesystem::exists(temp_ / "escape.wtxt"));
+  EXPECT_TRUE(printed_.empty());
+}
+
+}  // namespace
+}  // namespace korvalen::jobs::test
