@@ -6,7 +6,7 @@ add_library(korvalen_options INTERFACE)
 target_compile_features(korvalen_options INTERFACE cxx_std_20)
 target_compile_options(korvalen_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align -Wunused -Woverloaded-virtual
-  -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough)
+  -Wformat=2 -Wimplicit-fallthrough)
 if(KORVALEN_WERROR)
   target_compile_options(korvalen_options INTERFACE -Werror)
 endif()

@@ -5,6 +5,7 @@
 #include "app/client_version.h"
 #include "app/settings_file.h"
 #include "jobs/client_print_job.h"
+#include "net/print_job_download.h"
 #include "net/version_report.h"
 #include "printer/printer_instance.h"
 #include "render/document_paths_table.h"
@@ -33,8 +34,9 @@ void TfrmMain::ReportUnavailable(const std::string& command) {
   Close();
 }
 
-void TfrmMain::ProcessPrintJob(const std::string&) {
-  ReportUnavailable("\"print job\"");
+void TfrmMain::ProcessPrintJob(const std::string& url) {
+  net::ProcessPrintJob(ui_, url, session_.download, *this);
+  Close();
 }
 void TfrmMain::Ping(const std::string& url) {
   net::Ping(ui_, url);

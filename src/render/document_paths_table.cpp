@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
+#include "render/print_pdf_file.h"
 #include "render/shell_print_to.h"
 
 namespace korvalen::render {
 
 jobs::DocumentPaths BuiltInDocumentPaths() {
   jobs::DocumentPaths paths = jobs::UnavailableDocumentPaths();
+  paths.pdf = [](jobs::PrintSession& session, const std::filesystem::path& path, int copies) {
+    PrintPdfFile(session, path, copies);
+  };
   paths.print_to = [](jobs::PrintSession& session, const std::filesystem::path& path, int copies) {
     // Copies chosen in the print dialog apply to a file that asked for one copy.
     if (session.PrintDialogUsed && copies == 1) copies = std::max(1, session.printer.Copies());

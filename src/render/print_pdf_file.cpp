@@ -1,0 +1,192 @@
+#include "render/print_pdf_file.h"
+
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "printer/printer_canvas.h"
+#include "render/duplex_prompt.h"
+#include "render/error_class_name.h"
+#include "render/memory_stream.h"
+#include "render/page_list.h"
+#include "render/page_placement.h"
+#include "render/page_sequence.h"
+#include "render/pdf_document.h"
+#include "render/pdf_exception.h"
+#include "render/pdf_options.h"
+#include "security/job_file_decryption.h"
+#include "security/plain_bytes.h"
+
+namespace korvalen::render {
+namespace {
+
+void ReadWholeFile(const std::filesystem::path& path, security::PlainBytes& content) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw std::runtime_error("Cannot open file \"" + path.string() + "\"");
+  content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (file.bad()) throw std::runtime_error("Cannot read file \"" + path.string() + "\"");
+}
+
+// Decrypts the job file into memory; the file on disk stays encrypted. False when the failure was reported.
+bool DecryptWholeFile(jobs::PrintSession& session, const std::filesystem::path& path,
+                      security::PlainBytes& content) {
+  try {
+    if (!session.download.ClientKey) throw std::logic_error("The download has no client key");
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw std::runtime_error("Cannot open file \"" + path.string() + "\"");
+    security::DecryptJobFile(file, content, session.download.EncMetadata, *session.download.ClientKey);
+    return true;
+  } catch (const std::exception& error) {
+    session.ui.ShowErrorBox("Error while decrypting: " + ErrorClassName(error) + "\r\n" + error.what());
+    session.close_main_window();
+    return false;
+  }
+}
+
+// Ends the printer job on a way out through an error, so that the pages already drawn come out; the error
+// that is unwinding is the one reported.
+class JobEnder {
+ public:
+  explicit JobEnder(printer::TPrinter& printer) : printer_(printer) {}
+  ~JobEnder() {
+    if (!printer_.Printing()) return;
+    try {
+      printer_.EndDoc();
+    } catch (...) {
+    }
+  }
+  JobEnder(const JobEnder&) = delete;
+  JobEnder& operator=(const JobEnder&) = delete;
+
+ private:
+  printer::TPrinter& printer_;
+};
+
+struct PrintPlan {
+  TWPDFOptions options;
+  PdfRenderOptions render;
+  std::optional<ExpandedPageList> page_list;
+};
+
+class PdfPrinting {
+ public:
+  PdfPrinting(jobs::PrintSession& session, const PrintPlan& plan) : session_(session), plan_(plan) {}
+
+  void Run(PdfEngine& engine, std::string_view content) {
+    printer::TPrinter& printer = session_.printer;
+    TPdfDocument document(engine);
+    MemoryStream stream(content);
+    document.LoadFromStream(&stream, plan_.options.Password);
+    const int page_count = document.PageCount();
+    const bool manual_duplex = plan_.options.ManualDuplex && page_count >= 2;
+    const std::vector<int> pages = plan_.page_list ? SortPageList(*plan_.page_list) : AllPages(page_count);
+    const PageSequence sequence = BuildPageSequence(pages, plan_.options.ReverseOrder, manual_duplex);
+    if (AutoTurn()) printer.SetOrientation(printer::TPrinterOrientation::Portrait);
+
+    JobEnder ender(printer);
+    printer.BeginDoc();
+    DrawPages(document, sequence.first);
+    if (sequence.manual_duplex) {
+      printer.EndDoc();
+      if (!AskForSecondHalf(session_.ui, plan_.options.DuplexMessage)) return;
+      printer.BeginDoc();
+      DrawPages(document, sequence.second);
+    }
+    printer.EndDoc();
+  }
+
+ private:
+  bool AutoTurn() const { return plan_.options.AutoRotate && plan_.options.Rotation == 0; }
+
+  void DrawPages(TPdfDocument& document, const std::vector<int>& pages) {
+    printer::TPrinter& printer = session_.printer;
+    int drawn = 0;
+    for (const int number : pages) {
+      TPdfPage& page = document.Pages(number - 1);
+      const PagePlacement placement = PlacePage(Input(page));
+      if (drawn >= 1) printer.NewPage();
+      page.Draw(printer.Canvas().Handle(), placement.x, placement.y, placement.width, placement.height,
+                placement.rotation, plan_.render);
+      page.Close();
+      ++drawn;
+    }
+  }
+
+  PlacementInput Input(const TPdfPage& page) const {
+    printer::TPrinter& printer = session_.printer;
+    PlacementInput input;
+    input.page_width = page.Width();
+    input.page_height = page.Height();
+    input.area_width = printer.PageWidth();
+    input.area_height = printer.PageHeight();
+    input.xdpi = printer.XDPI();
+    input.ydpi = printer.YDPI();
+    input.custom_width = session_.CustomPaperSize.width;
+    input.custom_height = session_.CustomPaperSize.height;
+    input.auto_rotate = plan_.options.AutoRotate;
+    // The producer sends 0..3; anything else is taken as that many quarter turns.
+    input.rotation = ((plan_.options.Rotation % 4) + 4) % 4;
+    input.auto_center = plan_.options.AutoCenter;
+    input.fit = plan_.options.PageScaling == 1;
+    return input;
+  }
+
+  jobs::PrintSession& session_;
+  const PrintPlan& plan_;
+};
+
+PrintPlan ReadPlan(jobs::PrintSession& session, std::string_view content) {
+  PrintPlan plan;
+  const security::RsaKeyPair* key = session.download.EncryptPasswords && session.download.ClientKey
+                                        ? &*session.download.ClientKey
+                                        : nullptr;
+  ReadPdfOptions(content, key, plan.options, session.ui);
+  plan.render.Add(PdfRenderOption::kPrinting);
+  if (plan.options.Grayscale) plan.render.Add(PdfRenderOption::kGrayscale);
+  if (plan.options.PrintAnnotations) plan.render.Add(PdfRenderOption::kAnnotations);
+  if (!SelectsAllPages(plan.options.PageRange)) plan.page_list = ExpandPageList(plan.options.PageRange);
+  return plan;
+}
+
+void Report(jobs::PrintSession& session, std::string_view prefix, const std::exception& error) {
+  session.ui.ShowErrorBox(std::string(prefix) + ErrorClassName(error) + "\r\n" + error.what());
+  session.close_main_window();
+}
+
+}  // namespace
+
+void PrintPdfFile(jobs::PrintSession& session, const std::filesystem::path& path, int copies) {
+  PrintPdfFile(session, path, copies, ProcessPdfEngine());
+}
+
+void PrintPdfFile(jobs::PrintSession& session, const std::filesystem::path& path, int copies,
+                  PdfEngine& engine) {
+  security::PlainBytes content;
+  if (session.download.EncryptJob) {
+    if (!DecryptWholeFile(session, path, content)) return;
+  } else {
+    ReadWholeFile(path, content);
+  }
+  const std::string_view bytes(content.data(), content.size());
+  const PrintPlan plan = ReadPlan(session, bytes);
+
+  printer::TPrinter& printer = session.printer;
+  printer.SetRawMode(false);
+  printer.SetCopies(copies);
+  printer.SetTitle(path.filename().string());
+
+  try {
+    PdfPrinting(session, plan).Run(engine, bytes);
+  } catch (const EPdfException& error) {
+    Report(session, "PDF error: ", error);
+  } catch (const std::exception& error) {
+    Report(session, "Error: ", error);
+  }
+}
+
+}  // namespace korvalen::render

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "jobs/print_session.h"
+#include "net/job_container.h"
+#include "support/job_server.h"
+#include "support/recording_ui.h"
+#include "support/temp_dir.h"
+
+namespace korvalen::test {
+
+// A single-job container with the given content and printer record, then `after`.
+std::string SingleJob(const std::string& content, const std::string& record, const std::string& after = {});
+// A group container of (content, record) jobs, then `after`.
+std::string JobGroup(const std::vector<std::pair<std::string, std::string>>& jobs,
+                     const std::string& after = {});
+// Signed 32-bit little-endian.
+std::string Int32(std::int64_t value);
+
+// One job as the client print job received it.
+struct HandedJob {
+  net::JobSlice slice;
+  std::string content;
+  std::string record;
+};
+
+// The client print jobs of a test: records each call; can be told to fail on one of them.
+class RecordingJobs final : public jobs::ClientPrintJobs {
+ public:
+  void ProcessClientPrintJob(std::string_view data, size_t start, size_t content_length,
+                             size_t record_length) override;
+  void FailOnCall(std::size_t call) { fail_on_ = call; }
+
+  std::vector<HandedJob> handed;
+
+ private:
+  std::size_t fail_on_ = 0;  // 1-based; 0: never
+};
+
+// Each test gets its own settings folder (XDG_CONFIG_HOME), so that proxy settings of one test or of the
+// machine never reach another.
+class Download : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Runs the download of `url` and returns what the user saw during it.
+  std::vector<RecordingUi::Shown> Run(const std::string& url);
+  static nlohmann::json Answer(const std::string& body, int status = 200);
+
+  TempDir config_;
+  RecordingUi ui_;
+  RecordingJobs jobs_;
+  jobs::DownloadState state_;
+
+ private:
+  std::string saved_config_home_;
+  bool had_config_home_ = false;
+};
+
+}  // namespace korvalen::test

@@ -1,0 +1,228 @@
+// ".wpdf" job files printed through the shared cupsd's office queue: what arrives at the device, the
+// two halves of manual two-sided printing, and the failures the user sees.
+#include "render/print_pdf_file.h"
+
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "common/base64.h"
+#include "fixtures/pdf/pdf_fixtures.h"
+#include "printer/cups_printer.h"
+#include "render/options_trailer.h"
+#include "support/cups_capture.h"
+#include "support/process.h"
+#include "support/recording_ui.h"
+#include "support/temp_dir.h"
+#include "support/test_env.h"
+
+namespace korvalen::render {
+namespace {
+
+using korvalen::test::CapturedJob;
+using korvalen::test::CaptureFolder;
+using korvalen::test::FixturePage;
+using korvalen::test::NumberedPages;
+using korvalen::test::RunTool;
+using korvalen::test::TempDir;
+
+constexpr char kQueue[] = "office-600";
+
+class PrintPdfFileTest : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    env_ = new korvalen::test::TestEnv(korvalen::test::TestEnv::Load());
+    home_ = new TempDir();
+    // libcups reads both once, at its first use in the process.
+    ::setenv("CUPS_SERVER", env_->CupsServer().c_str(), 1);
+    ::setenv("HOME", home_->path().c_str(), 1);
+    cupsSetServer(nullptr);
+  }
+
+ protected:
+  PrintPdfFileTest() : capture_(*env_, kQueue) {
+    printer_.SetPrinter(kQueue);
+    session_.download = {};
+  }
+
+  // The job file: the PDF with its options trailer appended.
+  std::filesystem::path JobFile(const std::vector<FixturePage>& pages, const std::string& fields,
+                                const std::vector<std::string>& qpdf_options = {}) {
+    korvalen::test::WritePdf(folder_.path() / "doc.pdf", pages);
+    std::filesystem::path pdf = folder_.path() / "doc.pdf";
+    if (!qpdf_options.empty()) {
+      korvalen::test::Qpdf(pdf, qpdf_options, folder_.path() / "changed.pdf");
+      pdf = folder_.path() / "changed.pdf";
+    }
+    return JobFileOf(korvalen::test::ReadFile(pdf), fields);
+  }
+
+  std::filesystem::path JobFileOf(const std::string& body, const std::string& fields) {
+    std::string trailer = fields + "|";
+    std::string length = std::to_string(trailer.size() + 1);
+    while (std::to_string(trailer.size() + length.size()) != length) {
+      length = std::to_string(trailer.size() + length.size());
+    }
+    const std::filesystem::path path = folder_.path() / "07_report.wpdf";
+    std::ofstream(path, std::ios::binary) << body << trailer << length;
+    return path;
+  }
+
+  void Print(const std::filesystem::path& path, int copies = 1) {
+    PrintPdfFile(session_, path, copies, Engine());
+  }
+
+  static PdfEngine& Engine() {
+    static PdfEngine engine(korvalen::test::BinDir());
+    return engine;
+  }
+
+  // The "Page N" numbers in the order pdftotext finds them.
+  static std::vector<int> PageOrder(const CapturedJob& job) {
+    const std::string text = RunTool({"pdftotext", job.file.string(), "-"});
+    std::vector<int> order;
+    const std::regex number("Page (\\d+)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator();
+         ++it) {
+      order.push_back(std::stoi((*it)[1]));
+    }
+    return order;
+  }
+
+  static bool IsRed(uint32_t pixel) {
+    return ((pixel >> 16) & 0xFF) > 200 && ((pixel >> 8) & 0xFF) < 80 && (pixel & 0xFF) < 80;
+  }
+
+  // The texts of the boxes shown since `before` of them had been.
+  std::vector<std::string> TextsSince(size_t before) const {
+    const std::vector<std::string> all = recording_.Texts();
+    return {all.begin() + static_cast<long>(before), all.end()};
+  }
+
+  static std::string Info(const CapturedJob& job) { return RunTool({"pdfinfo", job.file.string()}); }
+
+  static inline korvalen::test::TestEnv* env_ = nullptr;
+  static inline TempDir* home_ = nullptr;
+
+  TempDir folder_;
+  CaptureFolder capture_;
+  korvalen::test::RecordingUi recording_;
+  printer::TCupsPrinter printer_;
+  int closes_ = 0;
+  jobs::PrintSession session_{recording_.ui(), printer_, [this] { ++closes_; }};
+};
+
+TEST_F(PrintPdfFileTest, AllPagesInGrayscaleFittedAsVectorText) {
+  Print(JobFile(NumberedPages(3), "1|0|A|0|0|N|0|D|0|0|1"), 2);
+  const CapturedJob job = capture_.WaitForNew(1).at(0);
+  EXPECT_EQ(PageOrder(job), (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(std::regex_search(Info(job), std::regex("Pages: +3\n"))) << Info(job);
+  EXPECT_EQ(korvalen::test::ImageCount(job.file), 0);
+  EXPECT_EQ(printer_.Copies(), 2);
+  EXPECT_NE(job.info.dump().find("07_report.wpdf"), std::string::npos) << job.info.dump();
+  EXPECT_TRUE(recording_.shown().empty());
+  EXPECT_EQ(closes_, 0);
+}
+
+TEST_F(PrintPdfFileTest, PageListIsSortedAndReversed) {
+  Print(JobFile(NumberedPages(8), "0|0|5-7,1,2,2|1|0|N|0|D|0|0|0"));
+  EXPECT_EQ(PageOrder(capture_.WaitForNew(1).at(0)), (std::vector<int>{7, 6, 5, 2, 2, 1}));
+}
+
+TEST_F(PrintPdfFileTest, ManualDuplexPrintsTwoJobsAroundThePrompt) {
+  recording_.AnswerWith({platform::Answer::kOk});
+  Print(JobFile(NumberedPages(6), "0|0|A|0|0|N|1|D|0|0|0"));
+  const std::vector<CapturedJob> jobs = capture_.WaitForNew(2);
+  EXPECT_EQ(PageOrder(jobs[0]), (std::vector<int>{6, 4, 2}));
+  EXPECT_EQ(PageOrder(jobs[1]), (std::vector<int>{1, 3, 5}));
+  ASSERT_EQ(recording_.shown().size(), 1u);
+  EXPECT_EQ(recording_.shown()[0].title, "Duplex");
+  EXPECT_EQ(
+      recording_.shown()[0].text,
+      "First half of the print job has been printed.\r\nPlease flip over the printed papers for the second "
+      "side printing and then click [OK].");
+}
+
+TEST_F(PrintPdfFileTest, CancelAtThePromptKeepsTheFirstHalfOnly) {
+  recording_.AnswerWith({platform::Answer::kCancel});
+  Print(JobFile(NumberedPages(10), "0|0|2-4|0|0|N|1|" + Base64Encode("Turn the pages") + "|0|0|0"));
+  const std::vector<CapturedJob> jobs = capture_.WaitForNew(1);
+  EXPECT_EQ(PageOrder(jobs[0]), (std::vector<int>{3}));
+  ASSERT_EQ(recording_.shown().size(), 1u);
+  EXPECT_EQ(recording_.shown()[0].text, "Turn the pages");
+  EXPECT_FALSE(printer_.Printing());
+  EXPECT_TRUE(capture_.NewSoFar().empty());
+  EXPECT_EQ(closes_, 0);
+}
+
+TEST_F(PrintPdfFileTest, LandscapePagesTurnAndActualSizeKeepsThePaper) {
+  std::vector<FixturePage> pages = NumberedPages(1);
+  pages.push_back(NumberedPages(2, 841.89, 595.28)[1]);
+  Print(JobFile(pages, "0|0|A|0|0|N|0|D|1|1|0"));
+  const CapturedJob job = capture_.WaitForNew(1).at(0);
+  EXPECT_EQ(PageOrder(job), (std::vector<int>{1, 2}));
+  // Both pages come out on the queue's portrait A4 paper.
+  const std::string info = RunTool({"pdfinfo", "-f", "1", "-l", "2", job.file.string()});
+  EXPECT_TRUE(std::regex_search(info, std::regex("Page +2 size: +595.28 x 841.89 pts"))) << info;
+  // Turned a quarter counter-clockwise, the landscape page's top-left marker lands bottom-left.
+  const korvalen::test::Raster raster = korvalen::test::RasterisePage(job.file, 2, 20);
+  EXPECT_TRUE(IsRed(raster.At(raster.width / 20, raster.height * 19 / 20)));
+  EXPECT_FALSE(IsRed(raster.At(raster.width / 20, raster.height / 20)));
+}
+
+TEST_F(PrintPdfFileTest, PasswordProtectedDocument) {
+  const std::vector<std::string> encrypt = {"--encrypt", "secret", "owner", "256"};
+  Print(JobFile(NumberedPages(2), "0|0|A|0|0|N|0|D|0|0|0", encrypt));
+  ASSERT_EQ(recording_.Texts(),
+            (std::vector<std::string>{"PDF error: EPdfException\r\nPassword required or invalid password"}));
+  EXPECT_EQ(closes_, 1);
+  EXPECT_FALSE(printer_.Printing());
+
+  Print(JobFile(NumberedPages(2), "0|0|A|0|0|" + Base64Encode("secret") + "|0|D|0|0|0", encrypt));
+  EXPECT_EQ(PageOrder(capture_.WaitForNew(1).at(0)), (std::vector<int>{1, 2}));
+  EXPECT_EQ(recording_.Texts().size(), 1u);
+}
+
+TEST_F(PrintPdfFileTest, PrintingFailuresAreReportedAndTheStartedJobEnded) {
+  struct Case {
+    std::string fields;
+    std::string message;
+    std::vector<int> printed;  // pages of the job that was started, if any
+  };
+  const std::vector<Case> cases = {
+      {"0|0|1,99|0|0|N|0|D|0|0|0", "Error: out_of_range\r\nList index out of bounds (98)", {1}},
+      {"0|0|0|0|0|N|0|D|0|0|0", "Error: out_of_range\r\nList index out of bounds (-1)", {}},
+      {"0|0|2,a|0|0|N|0|D|0|0|0", "Error: EConvertError\r\n'a' is not a valid integer value", {}},
+  };
+  for (const Case& c : cases) {
+    const size_t before = recording_.shown().size();
+    Print(JobFile(NumberedPages(3), c.fields));
+    EXPECT_EQ(TextsSince(before), std::vector<std::string>{c.message}) << c.fields;
+    EXPECT_FALSE(printer_.Printing());
+    if (!c.printed.empty()) {
+      EXPECT_EQ(PageOrder(capture_.WaitForNew(1).at(0)), c.printed) << c.fields;
+    }
+  }
+  const size_t before = recording_.shown().size();
+  Print(JobFileOf("%PDF-1.4\nthis is no document at all\n", "0|0|A|0|0|N|0|D|0|0|0"));
+  EXPECT_EQ(
+      TextsSince(before),
+      std::vector<std::string>{"PDF error: EPdfException\r\nFile is not a PDF document or is corrupted"});
+}
+
+TEST_F(PrintPdfFileTest, UnreadableOptionsReachTheCallerBeforeAnythingPrints) {
+  EXPECT_THROW(Print(JobFileOf("%PDF-1.4 no trailer", "")), ETrailerError);
+  EXPECT_THROW(Print(JobFile(NumberedPages(1), "0|0|A|0|x|N|0|D|0|0|0")), std::runtime_error);
+  EXPECT_THROW(Print(JobFile(NumberedPages(1), "0|0|1-|0|0|N|0|D|0|0|0")), std::runtime_error);
+  EXPECT_THROW(Print(JobFile(NumberedPages(1), "0|0|-|0|0|N|0|D|0|0|0")), std::runtime_error);
+  EXPECT_TRUE(recording_.shown().empty());
+  EXPECT_FALSE(printer_.Printing());
+}
+
+}  // namespace
+}  // namespace korvalen::render
