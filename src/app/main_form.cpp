@@ -6,6 +6,7 @@
 #include "app/settings_file.h"
 #include "jobs/client_print_job.h"
 #include "net/print_job_download.h"
+#include "net/printer_reports.h"
 #include "net/version_report.h"
 #include "printer/printer_instance.h"
 #include "render/document_paths_table.h"
@@ -42,11 +43,13 @@ void TfrmMain::Ping(const std::string& url) {
   net::Ping(ui_, url);
   Close();
 }
-void TfrmMain::SendInstalledPrinters(const std::string&) {
-  ReportUnavailable("\"-getPrinters:\"");
+void TfrmMain::SendInstalledPrinters(const std::string& url) {
+  net::SendInstalledPrinters(ui_, printer::Printer(), url);
+  Close();
 }
-void TfrmMain::SendInstalledPrintersInfo(const std::string&) {
-  ReportUnavailable("\"-getPrintersInfo:\"");
+void TfrmMain::SendInstalledPrintersInfo(const std::string& url) {
+  net::SendInstalledPrintersInfo(ui_, printer::Printer(), url);
+  Close();
 }
 void TfrmMain::SendInstalledVersion(const std::string& url) {
   net::SendInstalledVersion(ui_, url);

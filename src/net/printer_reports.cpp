@@ -1,0 +1,65 @@
+#include "net/printer_reports.h"
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+#include "common/base64.h"
+#include "net/body_sink.h"
+#include "net/printer_list_parameter.h"
+#include "net/printers_info.h"
+#include "net/request_with_fallback.h"
+#include "net/server_failure.h"
+
+namespace korvalen::net {
+namespace {
+
+// Both reports are judged alike; the report names the URL the web page gave, without what was appended.
+void ShowOutcome(platform::UserInterface& ui, const std::string& url, const FallbackResult& result,
+                 const ServerClient& client) {
+  if (result.status == -1)
+    ShowServerFailure(ui, kPrinterReportFailurePrefix, url, result.status, result.attempt_log, client);
+  else if (result.status < 200 || result.status > 299)
+    ShowServerFailure(ui, kPrinterReportFailurePrefix, url, result.status, std::nullopt, client);
+}
+
+// `make_request` runs once the client is prepared and outside the failure handling of the exchange.
+void Exchange(platform::UserInterface& ui, const std::string& url,
+              const std::function<Request()>& make_request, const ClientOptions& options) {
+  TextSink body;  // the answer is not used; only a report shows what was kept of it
+  const std::unique_ptr<ServerClient> client = PrepareServerClient(url, body, options);
+  const Request request = make_request();
+  try {
+    client->UseProxy(ReadProxySettings());
+    ShowOutcome(ui, url, RequestWithFallback(*client, request), *client);
+  } catch (const std::exception& error) {
+    ui.ShowErrorBox(ConnectionFailureText(url, error.what()));
+  }
+}
+
+}  // namespace
+
+void SendInstalledPrinters(platform::UserInterface& ui, printer::TPrinter& printer, const std::string& url,
+                           const ClientOptions& options) {
+  // Read at each attempt, so that a list the spooler could not give at first counts as a failed attempt.
+  Exchange(
+      ui, url,
+      [&] {
+        return Request::Get([&printer, &url] { return url + "&printers=" + PrinterListParameter(printer); });
+      },
+      options);
+}
+
+void SendInstalledPrintersInfo(platform::UserInterface& ui, printer::TPrinter& printer,
+                               const std::string& url, const ClientOptions& options) {
+  Exchange(
+      ui, url,
+      [&] {
+        // Collected once: every attempt sends the same description.
+        const std::string content = Base64Encode(CollectPrintersInfo(printer));
+        return Request::PostForm(url + "&printersInfo", {{"printersInfoContent", content}});
+      },
+      options);
+}
+
+}  // namespace korvalen::net

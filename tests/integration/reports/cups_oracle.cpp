@@ -1,0 +1,108 @@
+#include "cups_oracle.h"
+
+#include <algorithm>
+#include <regex>
+#include <sstream>
+
+namespace korvalen::test {
+namespace {
+
+// A "key=value" of `lpoptions -p Q` (values with blanks are quoted, none of the ones read here are).
+std::string OptionValue(const std::string& options, const std::string& key) {
+  std::smatch match;
+  if (std::regex_search(options, match, std::regex("(^| )" + key + "=([^ ]*)"))) return match[2];
+  return {};
+}
+
+// Choice names of a PPD option, the human text where the PPD gives one ("*InputSlot Tray1/Tray 1: ...").
+std::vector<std::string> PpdChoices(const std::string& ppd, const std::string& option) {
+  std::vector<std::string> names;
+  const std::regex line("^\\*" + option + " ([^/:]+)(/([^:]*))?:");
+  std::istringstream in(ppd);
+  for (std::string text; std::getline(in, text);) {
+    std::smatch match;
+    if (std::regex_search(text, match, line)) names.push_back(match[3].matched ? match[3] : match[1]);
+  }
+  return names;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+ProcessResult RunCups(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
+  ProcessOptions options;
+  options.env = env;
+  return RunProcess(argv, options);
+}
+
+ExtraQueue::ExtraQueue(std::string name, const std::string& model, const std::vector<std::string>& extra,
+                       std::map<std::string, std::string> env)
+    : name_(std::move(name)), env_(std::move(env)) {
+  std::vector<std::string> argv = {"lpadmin", "-p", name_, "-E", "-v", "file:///dev/null"};
+  if (model == "raw") {
+    argv.insert(argv.end(), {"-m", "raw"});
+  } else {
+    argv.insert(argv.end(), {"-P", model});
+  }
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  const ProcessResult result = RunCups(argv, env_);
+  if (result.exit_code != 0) error_ = "lpadmin failed: " + result.err;
+}
+
+ExtraQueue::~ExtraQueue() {
+  if (error_.empty()) RunCups({"lpadmin", "-x", name_}, env_);
+}
+
+std::vector<std::string> ExpectedPrinterOrder(const std::map<std::string, std::string>& env) {
+  const std::string default_line = RunCups({"lpstat", "-d"}, env).out;
+  const std::string prefix = "system default destination: ";
+  std::string default_name;
+  if (default_line.rfind(prefix, 0) == 0) default_name = default_line.substr(prefix.size());
+  while (!default_name.empty() && default_name.back() == '\n') default_name.pop_back();
+  std::vector<std::string> names;
+  if (!default_name.empty()) names.push_back(default_name);
+  std::istringstream in(RunCups({"lpstat", "-e"}, env).out);
+  for (std::string name; std::getline(in, name);) {
+    if (name != default_name && name.find('/') == std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
+nlohmann::ordered_json ExpectedDescription(const TestEnv& test_env, const std::string& name,
+                                           const std::map<std::string, std::string>& env) {
+  const std::string options = RunCups({"lpoptions", "-p", name}, env).out;
+  const std::string port = OptionValue(options, "device-uri");
+  const unsigned type = static_cast<unsigned>(std::stoul(OptionValue(options, "printer-type")));
+  const bool local = (type & 0x2) == 0;  // CUPS_PRINTER_REMOTE
+  const std::filesystem::path ppd_file =
+      std::filesystem::path(test_env.json().at("cups").at("ppd_dir").get<std::string>()) / (name + ".ppd");
+  const std::string ppd = std::filesystem::exists(ppd_file) ? ReadFile(ppd_file) : std::string();
+  int dpi = 300;  // what the printer layer assumes for a queue that states no resolution
+  std::smatch match;
+  if (std::regex_search(ppd, match, std::regex("\\*DefaultResolution: (\\d+)dpi"))) dpi = std::stoi(match[1]);
+  const std::vector<std::string> duplex = PpdChoices(ppd, "Duplex");
+  return nlohmann::ordered_json{
+      {"name", name},
+      {"isDefault", ExpectedPrinterOrder(env).front() == name},
+      {"hRes", dpi},
+      {"vRes", dpi},
+      {"isLocal", local},
+      {"isNetwork", !local},
+      {"isShared", OptionValue(options, "printer-is-shared") == "true"},
+      {"isConnected", OptionValue(options, "printer-state") != "5" &&
+                          OptionValue(options, "printer-is-accepting-jobs") == "true" &&
+                          OptionValue(options, "printer-state-reasons").find("offline") == std::string::npos},
+      {"isBIDIEnabled", port.rfind("ipp", 0) == 0},
+      {"trays", PpdChoices(ppd, "InputSlot")},
+      // Papers are compared sorted: an IPP printer lists them in its own order.
+      {"papers",
+       ppd.empty() ? std::vector<std::string>{"A4", "Legal", "Letter"} : Sorted(PpdChoices(ppd, "PageSize"))},
+      {"portName", port},
+      {"duplex", duplex.size() > 1}};
+}
+
+}  // namespace korvalen::test

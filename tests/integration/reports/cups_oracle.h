@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+#include "support/temp_dir.h"
+#include "support/test_env.h"
+
+namespace korvalen::test {
+
+// Runs a CUPS client program (lpadmin, lpstat, lpoptions) in `env`.
+ProcessResult RunCups(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env);
+
+// A queue added for one test on the shared cupsd and deleted when the test ends. Its device is /dev/null.
+class ExtraQueue {
+ public:
+  // `model` is "raw" or the path of a PPD; `extra` goes to lpadmin as it is.
+  ExtraQueue(std::string name, const std::string& model, const std::vector<std::string>& extra,
+             std::map<std::string, std::string> env);
+  ~ExtraQueue();
+  ExtraQueue(const ExtraQueue&) = delete;
+  ExtraQueue& operator=(const ExtraQueue&) = delete;
+
+  const std::string& name() const { return name_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string name_;
+  std::map<std::string, std::string> env_;
+  std::string error_;  // empty when lpadmin made the queue
+};
+
+// The printer names in the order the program must list them: the default first, then CUPS's own order.
+std::vector<std::string> ExpectedPrinterOrder(const std::map<std::string, std::string>& env);
+
+// What CUPS's own tools (lpstat, lpoptions) and the queue's PPD on the server say about one printer, as the
+// printers report must describe it.
+nlohmann::ordered_json ExpectedDescription(const TestEnv& test_env, const std::string& name,
+                                           const std::map<std::string, std::string>& env);
+
+}  // namespace korvalen::test

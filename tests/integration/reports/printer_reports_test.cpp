@@ -1,0 +1,158 @@
+// Both printer reports, run by the real program against the shared cupsd and a real local server. What the
+// server receives is decoded and compared with what CUPS's own tools say.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "common/base64.h"
+#include "common/url_escape.h"
+#include "cups_oracle.h"
+#include "support/job_server.h"
+
+namespace korvalen::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::string_view kPrefix = "Korvalen Error: Failed to send list of installed printers to the URL ";
+
+class PrinterReports : public testing::Test {
+ protected:
+  ProcessResult Run(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {ProgramPath().string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ProcessOptions options;
+    options.env = env_;
+    return RunProcess(argv, options);
+  }
+
+  TestEnv test_env_ = TestEnv::Load();
+  TempDir temp_;
+  std::map<std::string, std::string> env_ = ProgramEnvironment(test_env_, temp_);
+};
+
+// The printer names a GET of the list report carries after "&printers=".
+std::vector<std::string> SentNames(const ServerRequest& request, const std::string& query_before) {
+  const std::string prefix = query_before + "&printers=";
+  EXPECT_EQ(request.query.rfind(prefix, 0), 0u) << request.query;
+  const std::string encoded = request.query.substr(prefix.size());
+  const std::optional<std::string> text = Base64Decode(encoded);
+  EXPECT_TRUE(text) << encoded;
+  std::vector<std::string> names;
+  if (!text || text->empty()) return names;
+  for (size_t start = 0;;) {
+    const size_t bar = text->find('|', start);
+    names.push_back(text->substr(start, bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  return names;
+}
+
+// The JSON a POST of the details report carries in its one form field.
+Json SentDescription(const ServerRequest& request) {
+  EXPECT_EQ(request.method, "POST");
+  EXPECT_EQ(request.Header("Content-Type"), "application/x-www-form-urlencoded");
+  const std::string field = "printersInfoContent=";
+  EXPECT_EQ(request.body.rfind(field, 0), 0u) << request.body;
+  const std::optional<std::string> text = Base64Decode(PercentDecode(request.body.substr(field.size())));
+  EXPECT_TRUE(text) << request.body;
+  return Json::parse(text.value_or("null"));
+}
+
+TEST_F(PrinterReports, BothReportsDescribeEveryQueueAsCupsSeesIt) {
+  TempDir ppds;
+  WriteFile(ppds / "remote.ppd",
+            ReadFile(TestsDir() / "fixtures/office-600.ppd") + "*APRemoteQueueID: \"\"\n");
+  const std::string office_ppd = (TestsDir() / "fixtures/office-600.ppd").string();
+  // Names that CUPS puts before the default queue, and one with letters outside ASCII.
+  const ExtraQueue remote("aa-remote", (ppds / "remote.ppd").string(), {}, env_);
+  const ExtraQueue shared("ab-shared", office_ppd, {"-o", "printer-is-shared=true"}, env_);
+  const ExtraQueue unshared("ac-unshared", "raw", {"-o", "printer-is-shared=false"}, env_);
+  const ExtraQueue foreign("Drücker-Büro-ñ", "raw", {}, env_);
+  for (const ExtraQueue* queue : {&remote, &shared, &unshared, &foreign}) ASSERT_EQ(queue->error(), "");
+
+  JobServer server(Json::array({{{"path", "/"}, {"body", "thanks"}}}));
+  const ProcessResult r =
+      Run({"-getPrinters:" + server.Url("/list?user=7"), "-getPrintersInfo:" + server.Url("/info?user=7")});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::vector<ServerRequest> requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+
+  const std::vector<std::string> order = ExpectedPrinterOrder(env_);
+  ASSERT_NE(order.front(), "aa-remote");  // the default is not first in CUPS's order
+  EXPECT_EQ(requests[0].method, "GET");
+  EXPECT_EQ(requests[0].path, "/list");
+  EXPECT_EQ(SentNames(requests[0], "user=7"), order);
+
+  EXPECT_EQ(requests[1].target, "/info?user=7&printersInfo");
+  const Json sent = SentDescription(requests[1]);
+  ASSERT_TRUE(sent.is_array());
+  ASSERT_EQ(sent.size(), order.size()) << sent.dump(1);
+  for (size_t i = 0; i < order.size(); ++i) {
+    Json printer = sent[i];
+    if (printer.contains("papers")) {
+      std::vector<std::string> papers = printer["papers"];
+      std::sort(papers.begin(), papers.end());
+      printer["papers"] = papers;
+    }
+    EXPECT_EQ(printer.dump(1), ExpectedDescription(test_env_, order[i], env_).dump(1));
+  }
+  // The facts these queues were made for, as the oracle could get them wrong too.
+  const auto find = [&](const std::string& name) {
+    return *std::find_if(sent.begin(), sent.end(), [&](const Json& p) { return p["name"] == name; });
+  };
+  EXPECT_EQ(find("aa-remote")["isNetwork"], true);
+  EXPECT_EQ(find("ab-shared")["isShared"], true);
+  EXPECT_EQ(find("ac-unshared")["trays"], Json::array());
+  EXPECT_EQ(find("everywhere")["duplex"], true);
+  EXPECT_EQ(find(order.front())["isDefault"], true);
+}
+
+TEST_F(PrinterReports, ADownSchedulerStillSendsTheErrorForm) {
+  env_["CUPS_SERVER"] = "127.0.0.1:1";
+  JobServer server(Json::array({{{"path", "/"}, {"body", "thanks"}}}));
+  const ProcessResult r = Run({"-getPrintersInfo:" + server.Url("/info")});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_EQ(server.Requests().size(), 1u);
+  const Json sent = SentDescription(server.Requests()[0]);
+  ASSERT_EQ(sent.size(), 1u) << sent.dump();
+  ASSERT_EQ(sent[0].size(), 1u) << sent.dump();
+  EXPECT_EQ(sent[0]["error"].get<std::string>().rfind("Unable to list the printers: ", 0), 0u) << sent.dump();
+}
+
+TEST_F(PrinterReports, FailuresShowTheReportWithTheUrlAsGiven) {
+  JobServer server(Json::array({{{"path", "/gone"}, {"status", 404}, {"body", "no such page"}}}));
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string expected_start;
+  };
+  const std::string gone = server.Url("/gone?k=1");
+  const std::string closed = "http://127.0.0.1:1/list?k=1";
+  const Case cases[] = {
+      {{"-getPrinters:" + gone},
+       "[Error Report - Korvalen Processor]\n" + std::string(kPrefix) + gone +
+           " (Status Code: 404).\n\nHeaders received from that URL:"},
+      {{"-getPrintersInfo:" + gone},
+       "[Error Report - Korvalen Processor]\n" + std::string(kPrefix) + gone +
+           " (Status Code: 404).\n\nHeaders received from that URL:"},
+      {{"-getPrintersInfo:" + closed},
+       "[Error Report - Korvalen Processor]\n" + std::string(kPrefix) + closed +
+           " (Status Code: -1).\n\nStack Trace: HTTP Code: -1 - Error: "},
+      // A proxy port that is not a number ends the exchange before any attempt.
+      {{"-proxyHost:127.0.0.1", "-proxyPort:80a", "-getPrinters:" + gone},
+       "[Korvalen Error]\nConnection to URL '" + gone + "' failed.\nError Description: "},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult r = Run(c.arguments);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err.rfind(c.expected_start, 0), 0u) << r.err;
+  }
+  EXPECT_EQ(server.Requests().size(), 2u);
+  EXPECT_NE(server.Requests()[1].body.find("printersInfoContent="), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvalen::test
