@@ -4,11 +4,15 @@
 
 #include "render/print_pdf_file.h"
 #include "render/shell_print_to.h"
+#include "render/text_print.h"
 
 namespace korvalen::render {
 
 jobs::DocumentPaths BuiltInDocumentPaths() {
   jobs::DocumentPaths paths = jobs::UnavailableDocumentPaths();
+  paths.text = [](jobs::PrintSession& session, const std::filesystem::path& path, int copies) {
+    PrintTextFile(session, path, copies);
+  };
   paths.pdf = [](jobs::PrintSession& session, const std::filesystem::path& path, int copies) {
     PrintPdfFile(session, path, copies);
   };

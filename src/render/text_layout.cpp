@@ -1,0 +1,219 @@
+#include "render/text_layout.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace korvalen::render {
+
+namespace {
+
+bool IsSeparator(char c) {
+  return c != '\0' && static_cast<unsigned char>(c) <= ' ';
+}
+
+// A quoted word from `pos` (at its opening quote); `pos` ends after the closing quote.
+std::string QuotedWord(std::string_view text, std::size_t& pos) {
+  std::string word;
+  ++pos;
+  while (pos < text.size()) {
+    if (text[pos] == '"') {
+      if (pos + 1 < text.size() && text[pos + 1] == '"') {
+        word += '"';
+        pos += 2;
+        continue;
+      }
+      ++pos;
+      break;
+    }
+    word += text[pos++];
+  }
+  return word;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitParagraphWords(std::string_view paragraph) {
+  std::vector<std::string> words;
+  std::size_t pos = 0;
+  const auto skip_separators = [&] {
+    while (pos < paragraph.size() && IsSeparator(paragraph[pos])) ++pos;
+  };
+  skip_separators();
+  while (pos < paragraph.size()) {
+    if (paragraph[pos] == '"') {
+      words.push_back(QuotedWord(paragraph, pos));
+    } else {
+      const std::size_t start = pos;
+      while (pos < paragraph.size() && !IsSeparator(paragraph[pos])) ++pos;
+      words.emplace_back(paragraph.substr(start, pos - start));
+    }
+    skip_separators();
+  }
+  return words;
+}
+
+std::string_view TrimText(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+  return text;
+}
+
+namespace {
+
+// The widening steps of a line in their fixed order: one space at the start of the last gap of the current
+// length that ends before the search position, then on to the left; a round that reaches the line's start
+// begins again from its end with gaps one space longer.
+class GapWidener {
+ public:
+  explicit GapWidener(std::string& line) : line_(line), search_end_(line.size()) {}
+
+  // Inserts the next space and returns where; npos when the line has no gap to widen. A round that found
+  // no gap of its length finds none of a longer one either, so a line of one word ends here.
+  std::size_t Next() {
+    for (;;) {
+      const std::size_t found =
+          search_end_ >= gap_.size() ? line_.rfind(gap_, search_end_ - gap_.size()) : std::string::npos;
+      if (found != std::string::npos && found > 0) {
+        line_.insert(found, 1, ' ');
+        search_end_ = found;
+        widened_this_round_ = true;
+        return found;
+      }
+      if (!widened_this_round_) return std::string::npos;
+      gap_ += ' ';
+      search_end_ = line_.size();
+      widened_this_round_ = false;
+    }
+  }
+
+ private:
+  std::string& line_;
+  std::string gap_ = " ";
+  std::size_t search_end_;
+  bool widened_this_round_ = false;
+};
+
+}  // namespace
+
+// Measuring the whole line after every space made long justified texts several times slower than the
+// text itself, so the steps are first counted with the width of a space and then checked by measuring:
+// the result is the first line of the sequence that is wider than the line width less one space.
+std::string JustifyLine(std::string line, int line_width, TTextSurface& surface) {
+  line = std::string(TrimText(line));
+  const int space_width = surface.TextWidth(" ");
+  // Spaces without width would never fill the line.
+  if (space_width <= 0) return line;
+  const int limit = line_width - space_width;
+  if (surface.TextWidth(line) > limit) return line;
+
+  // Short enough for the canvas surface to remember its width.
+  constexpr int kSpacesMeasured = 32;
+  const double space_advance = surface.TextWidth(std::string(kSpacesMeasured, ' ')) / double{kSpacesMeasured};
+  GapWidener widener(line);
+  std::vector<std::size_t> inserted;
+  for (double estimate = surface.TextWidth(line); estimate <= limit; estimate += space_advance) {
+    const std::size_t at = widener.Next();
+    if (at == std::string::npos) return line;
+    inserted.push_back(at);
+  }
+  if (surface.TextWidth(line) <= limit) {
+    while (widener.Next() != std::string::npos && surface.TextWidth(line) <= limit) {
+    }
+    return line;
+  }
+  // One step too many perhaps: undo steps, latest first, while the line before it is still too wide.
+  while (!inserted.empty()) {
+    line.erase(inserted.back(), 1);
+    if (surface.TextWidth(line) <= limit) {
+      line.insert(inserted.back(), 1, ' ');
+      break;
+    }
+    inserted.pop_back();
+  }
+  return line;
+}
+
+std::vector<std::string> FillParagraphLines(std::string_view paragraph, TTextLayout layout, int line_width,
+                                            TTextSurface& surface) {
+  std::vector<std::string> lines;
+  std::string current;
+  std::int64_t width = 0;
+  const auto finish = [&](bool last) {
+    if (layout == TTextLayout::Justified && !last) {
+      lines.push_back(JustifyLine(std::move(current), line_width, surface));
+    } else {
+      lines.push_back(std::move(current));
+    }
+    current.clear();
+  };
+  for (const std::string& word : SplitParagraphWords(paragraph)) {
+    const std::string spaced = " " + word;
+    const int added = surface.TextWidth(spaced);
+    if (width + added <= line_width) {
+      current += spaced;
+      width += added;
+    } else {
+      finish(false);
+      current = word;
+      width = surface.TextWidth(word + " ");
+    }
+  }
+  finish(true);
+  return lines;
+}
+
+TTextFlow::TTextFlow(TTextSurface& surface, TTextPageGeometry geometry, TTextLayout layout)
+    : surface_(surface), geometry_(geometry), layout_(layout) {}
+
+void TTextFlow::AddParagraph(std::string_view paragraph) {
+  if (layout_ == TTextLayout::AsIs) {
+    AddAsIs(paragraph);
+    return;
+  }
+  for (const std::string& line : FillParagraphLines(paragraph, layout_, geometry_.LineWidth, surface_)) {
+    PlaceLine(line);
+  }
+}
+
+// The page breaks as soon as the next line would not fit, so a document whose last line fills a page
+// ends with an empty page.
+void TTextFlow::AddAsIs(std::string_view paragraph) {
+  if (!paragraph.empty()) surface_.TextOut(geometry_.Left, geometry_.Top + offset_, paragraph);
+  offset_ += geometry_.LineHeight;
+  if (static_cast<std::int64_t>(geometry_.Top) + offset_ + geometry_.LineHeight >= geometry_.BottomLimit) {
+    surface_.NewPage();
+    offset_ = 0;
+  }
+}
+
+// A line goes to the next page when it would reach past the bottom limit; the first line of a page is
+// always placed, so a page smaller than one line still makes progress.
+void TTextFlow::PlaceLine(std::string_view line) {
+  if (!page_empty_) {
+    const std::int64_t next = static_cast<std::int64_t>(offset_) + geometry_.LineHeight;
+    if (geometry_.Top + next + geometry_.LineHeight > geometry_.BottomLimit) {
+      surface_.NewPage();
+      offset_ = 0;
+    } else {
+      offset_ = static_cast<int>(next);
+    }
+  }
+  page_empty_ = false;
+  const std::string_view text = TrimText(line);
+  if (!text.empty()) surface_.TextOut(LineX(text), geometry_.Top + offset_, text);
+}
+
+int TTextFlow::LineX(std::string_view text) {
+  switch (layout_) {
+    case TTextLayout::Centred: {
+      const double free = static_cast<double>(geometry_.LineWidth) - surface_.TextWidth(text);
+      return geometry_.Left + static_cast<int>(std::nearbyint(free * 0.5));
+    }
+    case TTextLayout::Right:
+      return geometry_.Left + geometry_.LineWidth - surface_.TextWidth(text);
+    default:
+      return geometry_.Left;
+  }
+}
+
+}  // namespace korvalen::render

@@ -1,0 +1,72 @@
+#include "render/text_source.h"
+
+#include <glib.h>
+
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+namespace korvalen::render {
+
+namespace {
+
+struct GFreeDeleter {
+  void operator()(char* text) const { g_free(text); }
+};
+using GText = std::unique_ptr<char, GFreeDeleter>;
+
+bool StartsWith(const security::PlainBytes& bytes, std::string_view prefix) {
+  return bytes.size() >= prefix.size() && std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
+}
+
+void Replace(security::PlainBytes& bytes, const char* text, std::size_t length) {
+  bytes.resize(length);
+  if (length > 0) std::memcpy(bytes.data(), text, length);
+}
+
+void ConvertFromUtf16(security::PlainBytes& bytes, const char* charset) {
+  GError* error = nullptr;
+  gsize written = 0;
+  const std::size_t even = (bytes.size() - 2) & ~static_cast<std::size_t>(1);
+  GText text(g_convert_with_fallback(bytes.data() + 2, static_cast<gssize>(even), "UTF-8", charset,
+                                     "\xEF\xBF\xBD", nullptr, &written, &error));
+  if (text == nullptr) {
+    const std::string message = error != nullptr ? error->message : "unknown error";
+    g_clear_error(&error);
+    throw std::runtime_error("The UTF-16 text cannot be read: " + message);
+  }
+  Replace(bytes, text.get(), written);
+}
+
+}  // namespace
+
+void NormaliseTextEncoding(security::PlainBytes& bytes) {
+  if (StartsWith(bytes, "\xEF\xBB\xBF")) {
+    bytes.erase(bytes.begin(), bytes.begin() + 3);
+  } else if (StartsWith(bytes, "\xFF\xFE")) {
+    ConvertFromUtf16(bytes, "UTF-16LE");
+  } else if (StartsWith(bytes, "\xFE\xFF")) {
+    ConvertFromUtf16(bytes, "UTF-16BE");
+  }
+  if (g_utf8_validate_len(bytes.data(), bytes.size(), nullptr)) return;
+  GText valid(g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size())));
+  Replace(bytes, valid.get(), std::strlen(valid.get()));
+}
+
+std::vector<std::string_view> SplitTextLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+  }
+  return lines;
+}
+
+}  // namespace korvalen::render
