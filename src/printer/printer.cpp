@@ -43,7 +43,14 @@ const PrinterList& TPrinter::Printers() {
   if (!printers_) printers_ = std::make_unique<PrinterList>();
   if (HasFlag(TPrinterFlag::Destroying) || HasFlag(TPrinterFlag::PrintersValid)) return *printers_;
   AddFlag(TPrinterFlag::PrintersValid);
-  DoEnumPrinters(*printers_);
+  try {
+    DoEnumPrinters(*printers_);
+  } catch (...) {
+    // A list that could not be read is not an empty list: the next use must ask the spooler again.
+    RemoveFlag(TPrinterFlag::PrintersValid);
+    printers_->Clear();
+    throw;
+  }
   if (!printers_->Empty()) DefaultSelection();
   DoInitialization();
   return *printers_;

@@ -40,6 +40,14 @@ TEST(PrinterList, NoPrinterInstalled) {
   EXPECT_EQ(printer.PrinterIndex(), -1);
 }
 
+TEST(PrinterList, AListThatCouldNotBeReadIsReadAgainNotTakenAsEmpty) {
+  RecordingSetup setup = ThreePrinters();
+  setup.enum_failures = 1;
+  RecordingPrinter printer(setup);
+  EXPECT_THROW(printer.Printers(), EPrinter);
+  EXPECT_EQ(printer.Printers().Names(), (Calls{"Bravo", "Alpha", "Charlie"}));
+}
+
 TEST(PrinterList, IsEnumeratedOnceWithTheDefaultFirstAndSelected) {
   RecordingPrinter printer(ThreePrinters());
   EXPECT_EQ(printer.Printers().Names(), (Calls{"Bravo", "Alpha", "Charlie"}));

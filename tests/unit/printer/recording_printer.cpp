@@ -1,5 +1,7 @@
 #include "recording_printer.h"
 
+#include "printer/printer_error.h"
+
 namespace korvalen::printer::test {
 
 RecordingPrinter::RecordingPrinter(RecordingSetup setup) : setup_(std::move(setup)) {
@@ -40,6 +42,11 @@ void RecordingPrinter::DoResetPrintersList() {
 
 void RecordingPrinter::DoEnumPrinters(PrinterList& list) {
   calls.push_back("DoEnumPrinters");
+  if (setup_.enum_failures > 0) {
+    --setup_.enum_failures;
+    list.Add("half read");
+    throw EPrinter("Unable to list the printers: the spooler is down");
+  }
   for (const auto& name : setup_.printers) {
     if (name == setup_.default_printer) {
       list.Insert(0, name);

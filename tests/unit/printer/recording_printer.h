@@ -25,6 +25,7 @@ struct RecordingSetup {
   std::set<std::string> unselectable;             // DoSetPrinter fails for these
   std::map<std::string, int> allowed_selections;  // DoSetPrinter succeeds this often, then fails
   bool own_new_page = false;
+  int enum_failures = 0;  // the first enumerations raise, as with a spooler that is down
   int dpi = 300;
 };
 
