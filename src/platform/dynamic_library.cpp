@@ -6,10 +6,10 @@
 
 namespace korvalen::platform {
 
-DynamicLibrary::DynamicLibrary(const std::filesystem::path& absolute_path) {
+DynamicLibrary::DynamicLibrary(const std::filesystem::path& absolute_path, bool keep_mapped) {
   if (!absolute_path.is_absolute())
     throw std::runtime_error("not an absolute path: " + absolute_path.string());
-  handle_ = dlopen(absolute_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  handle_ = dlopen(absolute_path.c_str(), RTLD_NOW | RTLD_LOCAL | (keep_mapped ? RTLD_NODELETE : 0));
   if (handle_ == nullptr) {
     const char* why = dlerror();
     throw std::runtime_error(why != nullptr ? why : "cannot load " + absolute_path.string());

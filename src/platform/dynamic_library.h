@@ -12,7 +12,9 @@ class DynamicLibrary {
  public:
   DynamicLibrary() = default;
   // Throws std::runtime_error with the loader's text when the file cannot be loaded.
-  explicit DynamicLibrary(const std::filesystem::path& absolute_path);
+  // `keep_mapped`: the code stays in memory after the owner ends (RTLD_NODELETE), for libraries such as GTK
+  // that register process-wide state and cannot be unloaded safely.
+  explicit DynamicLibrary(const std::filesystem::path& absolute_path, bool keep_mapped = false);
   DynamicLibrary(DynamicLibrary&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
   DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;
   DynamicLibrary(const DynamicLibrary&) = delete;

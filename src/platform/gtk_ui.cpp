@@ -59,7 +59,7 @@ bool DisplayAvailable() {
 std::unique_ptr<UiBackend> LoadGtkBackend() {
   if (!DisplayAvailable()) return nullptr;
   try {
-    DynamicLibrary library(ProgramFolder() / kModuleFile);
+    DynamicLibrary library(ProgramFolder() / kModuleFile, /*keep_mapped=*/true);
     auto entry = reinterpret_cast<KorvalenGtkEntryPoint>(library.Symbol(KORVALEN_GTK_ENTRY_POINT));
     if (entry == nullptr) return nullptr;
     const KorvalenGtkModule* module = entry();

@@ -71,16 +71,22 @@ TEST_F(BadInput, AHugeBodyIsNotKeptWhole) {
   const std::string block(kBlock, 'x');
   JobServer server(Answers({{{"path", "/ok"}, {"body", block}, {"repeat", kBlocks}},
                             {{"path", "/error"}, {"status", 500}, {"body", block}, {"repeat", kBlocks}}}));
+  // A body kept whole would need 100 MiB; the bound leaves room for AddressSanitizer's shadow memory.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr long kMaxRssKib = 160 * 1024;
+#else
+  constexpr long kMaxRssKib = 48 * 1024;
+#endif
   long max_rss_kib = 0;
   const ProcessResult ok = RunKorvalenMeasured({server.Url("/ok?zeltping")}, env_, max_rss_kib);
   EXPECT_EQ(ok.exit_code, 0) << ok.err;
   EXPECT_EQ(ok.err, "");
-  EXPECT_LT(max_rss_kib, 48 * 1024);
+  EXPECT_LT(max_rss_kib, kMaxRssKib);
 
   const std::string url = server.Url("/error?zeltping");
   const ProcessResult failed = RunKorvalenMeasured({url}, env_, max_rss_kib);
   EXPECT_EQ(failed.exit_code, 1);
-  EXPECT_LT(max_rss_kib, 48 * 1024);
+  EXPECT_LT(max_rss_kib, kMaxRssKib);
   EXPECT_TRUE(failed.err.ends_with("Content received from that URL:\n\n" + block + "\n[" +
                                    std::to_string(kBlock * (kBlocks - 1)) +
                                    " more bytes were received and not kept]\n\n"))
