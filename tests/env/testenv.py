@@ -603,7 +603,7 @@ def make_pki(root):
     folder.mkdir()
     make_ca(folder, "ca", "Korvalen Test CA")
     make_ca(folder, "untrusted-ca", "Korvalen Untrusted Test CA")
-    certs = {name: make_server_cert(folder, name, *spec) for name, spec in SERVER_CERTS.items()}
+    certs = {name: make_server_cert(folder, name, *details) for name, details in SERVER_CERTS.items()}
     bundle = folder / "ca-bundle.pem"
     system = SYSTEM_BUNDLE.read_text() if SYSTEM_BUNDLE.exists() else ""
     bundle.write_text(system + ("\n" if system and not system.endswith("\n") else "") +
