@@ -83,6 +83,7 @@ PangoLayout* TPrinterCanvas::Layout(cairo_t* context, std::string_view text) {
     pango_cairo_context_set_font_options(pango_layout_get_context(layout_.get()), options);
     cairo_font_options_destroy(options);
     font_description_.reset();
+    layout_text_valid_ = false;
   }
   PangoLayout* layout = layout_.get();
   pango_cairo_update_layout(context, layout);
@@ -104,7 +105,11 @@ PangoLayout* TPrinterCanvas::Layout(cairo_t* context, std::string_view text) {
     pango_layout_context_changed(layout);
     described_font_ = font_;
   }
-  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  if (!layout_text_valid_ || layout_text_ != text) {
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    layout_text_.assign(text);
+    layout_text_valid_ = true;
+  }
   return layout;
 }
 

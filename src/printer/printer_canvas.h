@@ -128,6 +128,9 @@ class TPrinterCanvas {
   cairo_t* layout_context_ = nullptr;
   std::unique_ptr<PangoFontDescription, detail::FontDescriptionDeleter> font_description_;
   TFont described_font_;
+  // The text the layout holds: a line measured and then printed is shaped once.
+  std::string layout_text_;
+  bool layout_text_valid_ = false;
 };
 
 }  // namespace korvalen::printer

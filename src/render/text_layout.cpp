@@ -1,5 +1,6 @@
 #include "render/text_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -93,35 +94,46 @@ class GapWidener {
   bool widened_this_round_ = false;
 };
 
+// The width of a line from the remembered widths of its words and spaces. Close enough to say where the
+// line will end, never trusted for the result.
+double EstimatedWidth(std::string_view line, double space_advance, TTextSurface& surface) {
+  double width = 0;
+  std::size_t pos = 0;
+  while (pos < line.size()) {
+    const std::size_t end = std::min(line.find(' ', pos), line.size());
+    if (end > pos) width += surface.TextWidth(line.substr(pos, end - pos));
+    if (end < line.size()) width += space_advance;
+    pos = end + 1;
+  }
+  return width;
+}
+
 }  // namespace
 
-// Measuring the whole line after every space made long justified texts several times slower than the
-// text itself, so the steps are first counted with the width of a space and then checked by measuring:
-// the result is the first line of the sequence that is wider than the line width less one space.
+// Measuring a whole line costs as much as printing it, so the widening steps are counted from the widths
+// of the words and spaces, and only the lines around the estimated end are measured: the result is the
+// first line of the sequence that is wider than the line width less one space (or the last one when no gap
+// is left), found by walking back while the previous line is still too wide, then on while the line fits.
+// Usually that is two measurements, the last of them of the line that is printed.
 std::string JustifyLine(std::string line, int line_width, TTextSurface& surface) {
   line = std::string(TrimText(line));
   const int space_width = surface.TextWidth(" ");
   // Spaces without width would never fill the line.
   if (space_width <= 0) return line;
   const int limit = line_width - space_width;
-  if (surface.TextWidth(line) > limit) return line;
 
   // Short enough for the canvas surface to remember its width.
   constexpr int kSpacesMeasured = 32;
   const double space_advance = surface.TextWidth(std::string(kSpacesMeasured, ' ')) / double{kSpacesMeasured};
   GapWidener widener(line);
   std::vector<std::size_t> inserted;
-  for (double estimate = surface.TextWidth(line); estimate <= limit; estimate += space_advance) {
+  for (double estimate = EstimatedWidth(line, space_advance, surface); estimate <= limit;
+       estimate += space_advance) {
     const std::size_t at = widener.Next();
     if (at == std::string::npos) return line;
     inserted.push_back(at);
   }
-  if (surface.TextWidth(line) <= limit) {
-    while (widener.Next() != std::string::npos && surface.TextWidth(line) <= limit) {
-    }
-    return line;
-  }
-  // One step too many perhaps: undo steps, latest first, while the line before it is still too wide.
+  bool known_too_wide = false;
   while (!inserted.empty()) {
     line.erase(inserted.back(), 1);
     if (surface.TextWidth(line) <= limit) {
@@ -129,6 +141,11 @@ std::string JustifyLine(std::string line, int line_width, TTextSurface& surface)
       break;
     }
     inserted.pop_back();
+    known_too_wide = true;
+  }
+  if (known_too_wide) return line;
+  while (surface.TextWidth(line) <= limit) {
+    if (widener.Next() == std::string::npos) return line;
   }
   return line;
 }
