@@ -208,19 +208,20 @@ TEST_F(PrintPdfFileTest, PrintingFailuresAreReportedAndTheStartedJobEnded) {
   struct Case {
     std::string fields;
     std::string message;
-    std::vector<int> printed;  // pages of the job that was started, if any
+    bool started;              // whether a job was begun before the error, and so ended after it
+    std::vector<int> printed;  // its pages
   };
   const std::vector<Case> cases = {
-      {"0|0|1,99|0|0|N|0|D|0|0|0", "Error: out_of_range\r\nList index out of bounds (98)", {1}},
-      {"0|0|0|0|0|N|0|D|0|0|0", "Error: out_of_range\r\nList index out of bounds (-1)", {}},
-      {"0|0|2,a|0|0|N|0|D|0|0|0", "Error: EConvertError\r\n'a' is not a valid integer value", {}},
+      {"0|0|1,99|0|0|N|0|D|0|0|0", "Error: out_of_range\r\nList index out of bounds (98)", true, {1}},
+      {"0|0|0|0|0|N|0|D|0|0|0", "Error: out_of_range\r\nList index out of bounds (-1)", true, {}},
+      {"0|0|2,a|0|0|N|0|D|0|0|0", "Error: EConvertError\r\n'a' is not a valid integer value", false, {}},
   };
   for (const Case& c : cases) {
     const size_t before = recording_.shown().size();
     Print(JobFile(NumberedPages(3), c.fields));
     EXPECT_EQ(TextsSince(before), std::vector<std::string>{c.message}) << c.fields;
     EXPECT_FALSE(printer_.Printing());
-    if (!c.printed.empty()) {
+    if (c.started) {
       EXPECT_EQ(PageOrder(capture_.WaitForNew(1).at(0)), c.printed) << c.fields;
     }
   }
