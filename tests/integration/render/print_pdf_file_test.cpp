@@ -148,6 +148,11 @@ TEST_F(PrintPdfFileTest, AllPagesInGrayscaleFittedAsVectorText) {
 TEST_F(PrintPdfFileTest, PageListIsSortedAndReversed) {
   Print(JobFile(NumberedPages(8), "0|0|5-7,1,2,2|1|0|N|0|D|0|0|0"));
   EXPECT_EQ(PageOrder(capture_.WaitForNew(1).at(0)), (std::vector<int>{7, 6, 5, 2, 2, 1}));
+  // A list without pages still begins and ends its job, an empty one.
+  Print(JobFile(NumberedPages(8), "0|0|3-1|0|0|N|0|D|0|0|0"));
+  EXPECT_EQ(PageOrder(capture_.WaitForNew(1).at(0)), std::vector<int>{});
+  EXPECT_TRUE(recording_.shown().empty());
+  EXPECT_FALSE(printer_.Printing());
 }
 
 TEST_F(PrintPdfFileTest, ManualDuplexPrintsTwoJobsAroundThePrompt) {
