@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "jobs/zip_member_count.h"
 #include "platform/unique_fd.h"
 
 namespace korvalen::jobs {
@@ -110,6 +112,10 @@ uint64_t PackageLimits::UnpackedCap(uint64_t package_size) const {
 
 void ExtractPackage(const std::filesystem::path& zip, const std::filesystem::path& folder,
                     const PackageLimits& limits) {
+  // Reading the directory of a package of a hundred thousand members takes seconds: its claim is enough.
+  if (const std::optional<uint64_t> declared = DeclaredMemberCount(zip);
+      declared && *declared > limits.max_members)
+    throw EPackageError("The package has too many members");
   int error = 0;
   std::unique_ptr<zip_t, ZipClose> archive(zip_open(zip.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
   if (!archive) {

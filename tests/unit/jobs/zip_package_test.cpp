@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "jobs/zip_member_count.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -245,6 +246,23 @@ TEST_F(ZipPackageTest, NamesThatDifferOnlyInLetterCaseAreSeparateFiles) {
   ExtractPackage(Zip(), Folder());
   EXPECT_EQ(ReadFile(Folder() / "Report.wtxt"), "upper");
   EXPECT_EQ(ReadFile(Folder() / "report.wtxt"), "lower");
+}
+
+TEST_F(ZipPackageTest, TheDeclaredMemberCountIsReadFromTheEndRecord) {
+  MakeZip(Zip(), {{"a", "1"}, {"b", "2"}, {"c", "3"}});
+  EXPECT_EQ(DeclaredMemberCount(Zip()), 3u);
+  test::WriteFile(Zip(), ReadFile(Zip()) + "trailing bytes");  // the end record no longer ends the file
+  EXPECT_EQ(DeclaredMemberCount(Zip()), std::nullopt);
+  for (const std::string& bytes : {std::string(), std::string("PK\x05\x06", 4), std::string(100000, 'x')}) {
+    test::WriteFile(Zip(), bytes);
+    EXPECT_EQ(DeclaredMemberCount(Zip()), std::nullopt) << bytes.size();
+  }
+  // A 64-bit count whose record lies outside the file.
+  std::string end = std::string("PK\x06\x07", 4) + std::string(4, '\0') + std::string(8, '\x7f') +
+                    std::string("\x01\0\0\0", 4) + std::string("PK\x05\x06", 4) + std::string(4, '\0') +
+                    std::string(4, '\xff') + std::string(10, '\0');
+  test::WriteFile(Zip(), end);
+  EXPECT_EQ(DeclaredMemberCount(Zip()), std::nullopt);
 }
 
 }  // namespace
