@@ -219,7 +219,7 @@ TEST_F(ZipPackageTest, UnreadableArchivesFailWithTheirReasonAndWriteNothingOutsi
       {"a path longer than the file system allows",
        [](const std::filesystem::path& p) {
          std::string deep;
-         for (int i = 0; i < 3000; ++i) deep += "d/";
+         for (int i = 0; i < 17; ++i) deep += std::string(250, 'd') + "/";
          MakeZip(p, {{deep + "x.wtxt", "x"}});
        },
        "Cannot create folder"},
