@@ -2,14 +2,18 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "jobs/zip_member_count.h"
 #include "platform/unique_fd.h"
 
 namespace korvalen::jobs {
@@ -50,17 +54,35 @@ bool IsLinkOrSpecial(zip_t* archive, zip_uint64_t index) {
   zip_uint32_t attributes = 0;
   if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) return false;
   if (system != ZIP_OPSYS_UNIX) return false;
+  // Writers that give only the permission bits (Python's zipfile does) leave the type out: a plain file.
   mode_t mode = attributes >> 16;
-  return mode != 0 && !S_ISREG(mode) && !S_ISDIR(mode);
+  return (mode & S_IFMT) != 0 && !S_ISREG(mode) && !S_ISDIR(mode);
 }
 
+// Removes a member's file unless it was unpacked whole.
+class PartialFile {
+ public:
+  explicit PartialFile(const std::filesystem::path& path) : path_(path) {}
+  ~PartialFile() {
+    if (!done_) ::unlink(path_.c_str());
+  }
+  PartialFile(const PartialFile&) = delete;
+  PartialFile& operator=(const PartialFile&) = delete;
+  void Done() { done_ = true; }
+
+ private:
+  const std::filesystem::path& path_;
+  bool done_ = false;
+};
+
 void Unpack(zip_t* archive, zip_uint64_t index, const std::filesystem::path& target, uint64_t& total,
-            const PackageLimits& limits, const std::string& name) {
+            uint64_t cap, const std::string& name) {
   std::unique_ptr<zip_file_t, ZipFileClose> member(zip_fopen_index(archive, index, 0));
   if (!member)
     throw EPackageError("The package member \"" + name + "\" cannot be read: " + zip_strerror(archive));
   platform::UniqueFd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!out) throw EPackageError("Cannot create file \"" + target.string() + "\". " + std::strerror(errno));
+  PartialFile partial(target);
   char buffer[65536];
   for (;;) {
     zip_int64_t n = zip_fread(member.get(), buffer, sizeof buffer);
@@ -70,16 +92,30 @@ void Unpack(zip_t* archive, zip_uint64_t index, const std::filesystem::path& tar
     if (n == 0) break;
     // Counted as it inflates: the sizes an archive declares are not to be trusted.
     total += uint64_t(n);
-    if (total > limits.max_total_bytes) throw EPackageError("The package is too large when unpacked");
+    if (total > cap)
+      throw EPackageError("The package is too large when unpacked (more than " + std::to_string(cap) +
+                          " bytes)");
     if (!platform::WriteFull(out.get(), buffer, size_t(n)))
       throw EPackageError("Cannot write file \"" + target.string() + "\". " + std::strerror(errno));
   }
+  partial.Done();
 }
 
 }  // namespace
 
+uint64_t PackageLimits::UnpackedCap(uint64_t package_size) const {
+  const uint64_t scaled = package_size > max_total_bytes / std::max<uint64_t>(max_ratio, 1)
+                              ? max_total_bytes
+                              : package_size * max_ratio;
+  return std::min(max_total_bytes, std::max(free_bytes, scaled));
+}
+
 void ExtractPackage(const std::filesystem::path& zip, const std::filesystem::path& folder,
                     const PackageLimits& limits) {
+  // Reading the directory of a package of a hundred thousand members takes seconds: its claim is enough.
+  if (const std::optional<uint64_t> declared = DeclaredMemberCount(zip);
+      declared && *declared > limits.max_members)
+    throw EPackageError("The package has too many members");
   int error = 0;
   std::unique_ptr<zip_t, ZipClose> archive(zip_open(zip.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
   if (!archive) {
@@ -95,6 +131,8 @@ void ExtractPackage(const std::filesystem::path& zip, const std::filesystem::pat
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
     throw EPackageError("Cannot create folder \"" + folder.string() + "\". " + std::strerror(errno));
 
+  std::error_code size_error;
+  const uint64_t cap = limits.UnpackedCap(std::filesystem::file_size(zip, size_error));
   uint64_t total = 0;
   for (zip_uint64_t index = 0; index < zip_uint64_t(count); ++index) {
     const char* raw_name = zip_get_name(archive.get(), index, ZIP_FL_ENC_GUESS);
@@ -113,7 +151,7 @@ void ExtractPackage(const std::filesystem::path& zip, const std::filesystem::pat
       if (::lstat(target.c_str(), &info) == 0 ? !S_ISDIR(info.st_mode) : ::mkdir(target.c_str(), 0700) != 0)
         throw EPackageError("Cannot create folder \"" + target.string() + "\"");
     }
-    if (!is_folder) Unpack(archive.get(), index, target, total, limits, name);
+    if (!is_folder) Unpack(archive.get(), index, target, total, cap, name);
   }
 }
 

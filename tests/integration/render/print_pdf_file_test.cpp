@@ -5,6 +5,7 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -15,6 +16,9 @@
 #include "fixtures/pdf/pdf_fixtures.h"
 #include "printer/cups_printer.h"
 #include "render/options_trailer.h"
+#include "security/rsa_key_pair.h"
+#include "security/rsa_key_xml.h"
+#include "server_side.h"
 #include "support/cups_capture.h"
 #include "support/process.h"
 #include "support/recording_ui.h"
@@ -123,6 +127,18 @@ TEST_F(PrintPdfFileTest, AllPagesInGrayscaleFittedAsVectorText) {
   EXPECT_EQ(PageOrder(job), (std::vector<int>{1, 2, 3}));
   EXPECT_TRUE(std::regex_search(Info(job), std::regex("Pages: +3\n"))) << Info(job);
   EXPECT_EQ(korvalen::test::ImageCount(job.file), 0);
+  // The red corner marker comes out as a middle gray, and nothing on the page keeps a colour. (Renderers
+  // that smooth edges tint the marker's rim a little when they blend it: the pixels are read without.)
+  const korvalen::test::Raster raster = korvalen::test::RasterisePage(job.file, 1, 20, false);
+  int coloured = 0;
+  int middle_gray = 0;
+  for (const uint32_t pixel : raster.pixels) {
+    const int r = int((pixel >> 16) & 0xFF), g = int((pixel >> 8) & 0xFF), b = int(pixel & 0xFF);
+    if (std::max({r, g, b}) - std::min({r, g, b}) > 12) ++coloured;
+    if (r > 40 && r < 200) ++middle_gray;
+  }
+  EXPECT_EQ(coloured, 0);
+  EXPECT_GT(middle_gray, 1000) << "the marker is 33 x 47 pixels";
   EXPECT_EQ(printer_.Copies(), 2);
   EXPECT_NE(job.info.dump().find("07_report.wpdf"), std::string::npos) << job.info.dump();
   EXPECT_TRUE(recording_.shown().empty());
@@ -132,6 +148,11 @@ TEST_F(PrintPdfFileTest, AllPagesInGrayscaleFittedAsVectorText) {
 TEST_F(PrintPdfFileTest, PageListIsSortedAndReversed) {
   Print(JobFile(NumberedPages(8), "0|0|5-7,1,2,2|1|0|N|0|D|0|0|0"));
   EXPECT_EQ(PageOrder(capture_.WaitForNew(1).at(0)), (std::vector<int>{7, 6, 5, 2, 2, 1}));
+  // A list without pages still begins and ends its job, an empty one.
+  Print(JobFile(NumberedPages(8), "0|0|3-1|0|0|N|0|D|0|0|0"));
+  EXPECT_EQ(PageOrder(capture_.WaitForNew(1).at(0)), std::vector<int>{});
+  EXPECT_TRUE(recording_.shown().empty());
+  EXPECT_FALSE(printer_.Printing());
 }
 
 TEST_F(PrintPdfFileTest, ManualDuplexPrintsTwoJobsAroundThePrompt) {
@@ -192,19 +213,20 @@ TEST_F(PrintPdfFileTest, PrintingFailuresAreReportedAndTheStartedJobEnded) {
   struct Case {
     std::string fields;
     std::string message;
-    std::vector<int> printed;  // pages of the job that was started, if any
+    bool started;              // whether a job was begun before the error, and so ended after it
+    std::vector<int> printed;  // its pages
   };
   const std::vector<Case> cases = {
-      {"0|0|1,99|0|0|N|0|D|0|0|0", "Error: out_of_range\r\nList index out of bounds (98)", {1}},
-      {"0|0|0|0|0|N|0|D|0|0|0", "Error: out_of_range\r\nList index out of bounds (-1)", {}},
-      {"0|0|2,a|0|0|N|0|D|0|0|0", "Error: EConvertError\r\n'a' is not a valid integer value", {}},
+      {"0|0|1,99|0|0|N|0|D|0|0|0", "Error: out_of_range\r\nList index out of bounds (98)", true, {1}},
+      {"0|0|0|0|0|N|0|D|0|0|0", "Error: out_of_range\r\nList index out of bounds (-1)", true, {}},
+      {"0|0|2,a|0|0|N|0|D|0|0|0", "Error: EConvertError\r\n'a' is not a valid integer value", false, {}},
   };
   for (const Case& c : cases) {
     const size_t before = recording_.shown().size();
     Print(JobFile(NumberedPages(3), c.fields));
     EXPECT_EQ(TextsSince(before), std::vector<std::string>{c.message}) << c.fields;
     EXPECT_FALSE(printer_.Printing());
-    if (!c.printed.empty()) {
+    if (c.started) {
       EXPECT_EQ(PageOrder(capture_.WaitForNew(1).at(0)), c.printed) << c.fields;
     }
   }
@@ -215,12 +237,64 @@ TEST_F(PrintPdfFileTest, PrintingFailuresAreReportedAndTheStartedJobEnded) {
       std::vector<std::string>{"PDF error: EPdfException\r\nFile is not a PDF document or is corrupted"});
 }
 
+TEST_F(PrintPdfFileTest, TenThousandPagesPrintOnlyTheListedOnes) {
+  Print(JobFile(NumberedPages(10000), "0|0|10000,1,5000|0|0|N|0|D|0|0|0"));
+  const CapturedJob job = capture_.WaitForNew(1).at(0);
+  EXPECT_TRUE(std::regex_search(Info(job), std::regex("Pages: +3\n"))) << Info(job);
+  EXPECT_EQ(PageOrder(job), (std::vector<int>{1, 5000, 10000}));
+  EXPECT_TRUE(recording_.shown().empty());
+}
+
+TEST_F(PrintPdfFileTest, ATwoHundredInchPageIsFittedOrCutToThePaper) {
+  constexpr double kTwoHundredInches = 200 * 72;
+  for (const char* scaling : {"1", "0"}) {
+    SCOPED_TRACE(std::string("page scaling ") + scaling);
+    Print(JobFile(NumberedPages(1, kTwoHundredInches, kTwoHundredInches),
+                  std::string("0|0|A|0|0|N|0|D|0|0|") + scaling));
+    const CapturedJob job = capture_.WaitForNew(1).at(0);
+    EXPECT_TRUE(std::regex_search(Info(job), std::regex("Page size: +595.28 x 841.89 pts"))) << Info(job);
+    EXPECT_TRUE(recording_.shown().empty());
+    EXPECT_FALSE(printer_.Printing());
+  }
+}
+
 TEST_F(PrintPdfFileTest, UnreadableOptionsReachTheCallerBeforeAnythingPrints) {
+  korvalen::test::WriteFile(folder_ / "empty.wpdf", "");
+  EXPECT_THROW(Print(folder_ / "empty.wpdf"), ETrailerError);
   EXPECT_THROW(Print(JobFileOf("%PDF-1.4 no trailer", "")), ETrailerError);
+  EXPECT_THROW(Print(JobFile(NumberedPages(1), "0|0|A|0|0|N|0|D|0")), ETrailerError);
   EXPECT_THROW(Print(JobFile(NumberedPages(1), "0|0|A|0|x|N|0|D|0|0|0")), std::runtime_error);
   EXPECT_THROW(Print(JobFile(NumberedPages(1), "0|0|1-|0|0|N|0|D|0|0|0")), std::runtime_error);
   EXPECT_THROW(Print(JobFile(NumberedPages(1), "0|0|-|0|0|N|0|D|0|0|0")), std::runtime_error);
   EXPECT_TRUE(recording_.shown().empty());
+  EXPECT_FALSE(printer_.Printing());
+}
+
+// A job file encrypted by the server, with its PDF password encrypted for the client's key.
+TEST_F(PrintPdfFileTest, AnEncryptedJobFileAndPasswordAreDecryptedInMemory) {
+  session_.download.EncryptJob = true;
+  session_.download.EncryptPasswords = true;
+  session_.download.ClientKey = security::CreateClientKey(security::kClientKeyBits);
+  const security::test::Server server(security::ExportPublicKey(*session_.download.ClientKey));
+  session_.download.EncMetadata = server.Cookie("pass phrase", "saltsalt", "initialisation v", "1000");
+  const std::vector<std::string> encrypt = {"--encrypt", "secret", "owner", "256"};
+  const std::filesystem::path plain =
+      JobFile(NumberedPages(2), "0|0|A|0|0|" + server.EncryptField("secret") + "|0|D|0|0|0", encrypt);
+  const std::string cipher = security::test::OpenSslEncrypt(korvalen::test::ReadFile(plain), "pass phrase",
+                                                            "saltsalt", "initialisation v", 1000);
+  korvalen::test::WriteFile(plain, cipher);
+
+  Print(plain);
+  EXPECT_EQ(PageOrder(capture_.WaitForNew(1).at(0)), (std::vector<int>{1, 2}));
+  EXPECT_TRUE(recording_.shown().empty());
+  EXPECT_EQ(korvalen::test::ReadFile(plain), cipher) << "the file stays encrypted";
+
+  session_.download.EncMetadata = server.Cookie("another phrase", "saltsalt", "initialisation v", "1000");
+  Print(plain);
+  ASSERT_EQ(recording_.Texts().size(), 1u);
+  EXPECT_EQ(recording_.Texts()[0].rfind("Error while decrypting: DecryptionError\r\n", 0), 0u)
+      << recording_.Texts()[0];
+  EXPECT_EQ(closes_, 1);
   EXPECT_FALSE(printer_.Printing());
 }
 

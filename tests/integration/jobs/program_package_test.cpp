@@ -1,0 +1,210 @@
+// Single files and ZIP packages as the real program receives them: a korvalenvi: link to the local job
+// server, whose job container carries them, printed on the shared cupsd's capture queues.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/base64.h"
+#include "support/cups_capture.h"
+#include "support/process.h"
+#include "support/program_job.h"
+#include "support/temp_dir.h"
+#include "support/test_env.h"
+
+namespace korvalen::test {
+namespace {
+
+// Black 10-point text, portrait, left-aligned, one-inch margins: the first line of a text job file.
+constexpr char kTextHeader[] = "0|0|DejaVu Sans|10|0|0|0|0|000000|1|1|1|1\n";
+
+// A ZIP archive written by Python's zipfile: deflated members, in the order given.
+std::string PythonZip(const std::vector<std::pair<std::string, std::string>>& members) {
+  TempDir dir;
+  nlohmann::json list = nlohmann::json::array();
+  for (const auto& [name, bytes] : members) list.push_back({name, Base64Encode(bytes)});
+  ProcessOptions options;
+  options.env = BaseEnvironment();
+  options.input = list.dump();
+  const ProcessResult result =
+      RunProcess({"/usr/bin/python3", "-c",
+                  "import base64, json, sys, zipfile\n"
+                  "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                  "    for name, data in json.load(sys.stdin): z.writestr(name, base64.b64decode(data))\n",
+                  (dir / "p.zip").string()},
+                 options);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  return ReadFile(dir / "p.zip");
+}
+
+std::string PdfText(const CapturedJob& job) {
+  ProcessOptions options;
+  options.env = BaseEnvironment();
+  return RunProcess({"pdftotext", job.file.string(), "-"}, options).out;
+}
+
+bool HasText(const CapturedJob& job, const std::string& text) {
+  return PdfText(job).find(text) != std::string::npos;
+}
+
+class ProgramPackage : public testing::Test {
+ protected:
+  ProcessResult RunJob(const std::vector<std::pair<std::string, std::string>>& jobs) {
+    std::vector<std::pair<std::string, std::string>> container;
+    for (const auto& [content, printer] : jobs) container.emplace_back(content, InstalledPrinter(printer));
+    return RunProgramOnJob(JobGroupContainer(container), environment_);
+  }
+
+  std::filesystem::path TempFolder() const {
+    return temp_ / "tmp" / ("korvalen-" + std::to_string(::getuid()));
+  }
+  // The unpacked folder of the one package the test sent.
+  std::filesystem::path PackageFolder() const {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(TempFolder()))
+      if (entry.path().extension() == ".dir") found.push_back(entry.path());
+    EXPECT_EQ(found.size(), 1u);
+    return found.empty() ? TempFolder() : found[0];
+  }
+  // Every path below the temporary folder of the test (where the program's private folder is).
+  std::vector<std::string> FilesOutsideThePrivateFolder() const {
+    std::vector<std::string> outside;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(temp_.path())) {
+      const std::string path = entry.path().string();
+      if (path.rfind(TempFolder().string(), 0) != 0 && path.rfind((temp_ / "home").string(), 0) != 0 &&
+          entry.path() != temp_ / "tmp")
+        outside.push_back(path);
+    }
+    return outside;
+  }
+
+  // Sends one more text file to `queue` and checks that it is the next job there: a job wrongly printed
+  // before it would arrive first, since a queue prints in order.
+  void ExpectNothingElseOn(CaptureFolder& capture, const std::string& queue) {
+    RunJob({{"qvbPF:sentinel.wtxt|" + std::string(kTextHeader) + "Sentinel", queue}});
+    EXPECT_TRUE(HasText(capture.WaitForNew(1).at(0), "Sentinel")) << "something else was printed";
+  }
+
+  TestEnv env_ = TestEnv::Load();
+  TempDir temp_;
+  std::map<std::string, std::string> environment_ = ProgramEnvironment(env_, temp_);
+  CaptureFolder office_{env_, "office-600"};
+  CaptureFolder raw_{env_, "raw-capture"};
+};
+
+TEST_F(ProgramPackage, AGroupPrintsInCollationOrderWithItsCopiesPrintersAndKeptFiles) {
+  const std::string plain = "Plain bytes that the raw queue passes through.\n";
+  const std::string zip = PythonZip({
+      {"e DEL=F_PRINT_TO_Default.wtxt", std::string(kTextHeader) + "Fifth document"},
+      {"B.wtxt", std::string(kTextHeader) + "Second document"},
+      {"d.wtxt", std::string(kTextHeader) + "Fourth document"},
+      {"c_PRINT_TO_raw-capturePFC=2.txt", plain},
+      {"aPFC=3.wtxt", std::string(kTextHeader) + "First document"},
+  });
+  const ProcessResult r = RunJob({{"qvbPFG:" + zip, "office-600"}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+
+  const std::vector<CapturedJob> office = office_.WaitForNew(3);
+  EXPECT_TRUE(HasText(office[0], "First document")) << PdfText(office[0]);
+  EXPECT_EQ(office[0].info.value("copies", 0), 3) << office[0].info.dump();
+  EXPECT_TRUE(HasText(office[1], "Second document")) << PdfText(office[1]);
+  EXPECT_TRUE(HasText(office[2], "Fifth document")) << PdfText(office[2]);
+  // The print-to file goes to the queue its name selected, once per copy; the next file without a printer
+  // in its name stays there.
+  const std::vector<CapturedJob> raw = raw_.WaitForNew(3);
+  EXPECT_EQ(raw[0].data, plain);
+  EXPECT_EQ(raw[1].data, plain);
+  EXPECT_TRUE(HasText(raw[2], "Fourth document")) << PdfText(raw[2]);
+  ExpectNothingElseOn(office_, "office-600");
+
+  const std::filesystem::path folder = PackageFolder();
+  EXPECT_TRUE(std::filesystem::exists(folder.parent_path() / folder.stem())) << "the package file stays";
+  EXPECT_FALSE(std::filesystem::exists(folder / "aPFC=3.wtxt"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "B.wtxt"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "d.wtxt"));
+  EXPECT_EQ(ReadFile(folder / "c_PRINT_TO_raw-capturePFC=2.txt"), plain) << "the spooler may still read it";
+  EXPECT_TRUE(std::filesystem::exists(folder / "e DEL=F_PRINT_TO_Default.wtxt"));
+  EXPECT_EQ(std::filesystem::status(TempFolder()).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+}
+
+TEST_F(ProgramPackage, SingleFilesPrintOnTheirPrinterAndOnlyPrintToFilesStay) {
+  const std::string text = "A plain text note for the spooler's own filters.\n";
+  const ProcessResult r = RunJob({
+      {"qvbPF:PFC=2note.txt|" + text, "office-600"},
+      {"qvbPF:sub/report.wtxt|" + std::string(kTextHeader) + "Report paragraph", "raw-capture"},
+  });
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+
+  const std::vector<CapturedJob> office = office_.WaitForNew(2);
+  // Submitted once per copy as it is; the spooler recognised the text and its own filter made the PDF.
+  for (const CapturedJob& job : office) {
+    EXPECT_EQ(job.info.value("title", ""), "note.txt");
+    EXPECT_EQ(job.info.value("copies", 0), 1);
+    EXPECT_EQ(job.info.value("content_type", ""), "text/plain");
+    EXPECT_EQ(job.data.rfind("%PDF", 0), 0u);
+  }
+  EXPECT_TRUE(HasText(raw_.WaitForNew(1).at(0), "Report paragraph"));
+  EXPECT_EQ(ReadFile(TempFolder() / "note.txt"), text);
+  EXPECT_FALSE(std::filesystem::exists(TempFolder() / "sub_report.wtxt"));
+}
+
+TEST_F(ProgramPackage, AnUnknownPrinterStopsTheRestOfThePackage) {
+  const std::string zip = PythonZip({
+      {"1.wtxt", std::string(kTextHeader) + "One"},
+      {"2_PRINT_TO_BACKSLASHCHARbackslashcharserverBACKSLASHCHARLabel Printer.wtxt",
+       std::string(kTextHeader) + "Two"},
+      {"3.wtxt", std::string(kTextHeader) + "Three"},
+  });
+  const ProcessResult r = RunJob({{"qvbPFG:" + zip, "office-600"}});
+  EXPECT_NE(r.err.find("The specified printer name \"\\\\server\\Label Printer\" does not exist or is not "
+                       "installed in this machine."),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(HasText(office_.WaitForNew(1).at(0), "One"));
+  const std::filesystem::path folder = PackageFolder();
+  EXPECT_FALSE(std::filesystem::exists(folder / "1.wtxt"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "3.wtxt")) << "neither printed nor deleted";
+  EXPECT_TRUE(std::filesystem::exists(
+      folder / "2_PRINT_TO_BACKSLASHCHARbackslashcharserverBACKSLASHCHARLabel Printer.wtxt"));
+  ExpectNothingElseOn(office_, "office-600");
+}
+
+TEST_F(ProgramPackage, PackagesAndFilesThatCannotBeReadPrintNothing) {
+  std::string damaged = PythonZip({{"1.wtxt", std::string(kTextHeader) + "One"},
+                                   {"2.wtxt", std::string(kTextHeader) + "Two, later damaged"}});
+  damaged[damaged.find("PK\x03\x04", 4) - 3] ^= 0x55;  // inside the deflated data of the first member
+  const struct {
+    std::string name;
+    std::string content;
+    std::string message;
+  } cases[] = {
+      {"a member that climbs out", "qvbPFG:" + PythonZip({{"1.wtxt", "x"}, {"../escape.wtxt", "x"}}),
+       "The package member \"../escape.wtxt\" points outside its folder"},
+      {"a member that climbs out with backslashes",
+       "qvbPFG:" + PythonZip({{"1.wtxt", "x"}, {"a\\..\\..\\escape.wtxt", "x"}}),
+       "points outside its folder"},
+      {"a damaged member", "qvbPFG:" + damaged, "The package member \"1.wtxt\" is damaged"},
+      {"not an archive", "qvbPFG:this is no ZIP archive", "The package cannot be opened"},
+      {"a single file without a name", "qvbPF:no bar here",
+       "The print job's file has no name: nothing was printed."},
+      {"a single file named ..", "qvbPF:..|x", "Invalid file name \"..\""},
+      {"a single file named .", "qvbPF:.|x", "Invalid file name \".\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult r = RunJob({{c.content, "office-600"}});
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(FilesOutsideThePrivateFolder(), std::vector<std::string>{});
+  }
+  ExpectNothingElseOn(office_, "office-600");
+}
+
+}  // namespace
+}  // namespace korvalen::test
