@@ -16,7 +16,7 @@ build_packages=(
 )
 test_packages=(
   cups cups-client cups-filters cups-ipp-utils poppler-utils socat xvfb xdotool imagemagick libtiff-tools
-  qpdf avahi-daemon dbus tinyproxy openssl hyperfine python3 python3-cryptography time
+  qpdf avahi-daemon dbus tinyproxy openssl hyperfine netcat-openbsd python3 python3-cryptography time
   gnome-keyring libsecret-tools  # a real Secret Service keyring for the proxy password
   curl ca-certificates  # the test environment's own checks, and the system bundle it extends
 )

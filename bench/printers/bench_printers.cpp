@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "net/printers_info.h"
 #include "printer/cups_printer.h"
 #include "printer/paper_size.h"
 #include "printer/printer_canvas.h"
@@ -26,6 +27,8 @@ using Clock = std::chrono::steady_clock;
 using korvalen::printer::TCupsPrinter;
 
 constexpr int kQueues = 50;
+// Printer counts at which the details report is timed, to see how it grows.
+constexpr int kDetailSteps[] = {10, 25, 50};
 constexpr int kPages = 100;
 constexpr int kRuns = 5;
 
@@ -88,6 +91,21 @@ size_t ListWithTools(const std::map<std::string, std::string>& env) {
   return lines;
 }
 
+// The details report of every printer, as the program sends it; returns the JSON's size.
+size_t DetailsWithBackend() {
+  TCupsPrinter printer;
+  return korvalen::net::CollectPrintersInfo(printer).size();
+}
+
+// The same facts from the CUPS tools: the long listing of every printer, and each printer's options.
+size_t DetailsWithTools(const std::map<std::string, std::string>& env) {
+  const std::string names = Tool({"lpstat", "-e"}, env).out;
+  size_t bytes = Tool({"lpstat", "-l", "-p"}, env).out.size();
+  for (size_t start = 0, end; (end = names.find('\n', start)) != std::string::npos; start = end + 1)
+    bytes += Tool({"lpoptions", "-p", names.substr(start, end - start), "-l"}, env).out.size();
+  return bytes;
+}
+
 void DrawTextPages(TCupsPrinter& printer) {
   printer.BeginDoc();
   auto& canvas = printer.Canvas();
@@ -114,14 +132,27 @@ int main() {
   const auto tools = ToolEnvironment(env, home.path().string());
   const std::string ppd = (korvalen::test::TestsDir() / "fixtures/office-600.ppd").string();
 
+  const int base_printers = static_cast<int>(env.QueueNames().size());
   std::vector<std::string> queues;
-  for (int i = 0; i < kQueues; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "bench-q-%02d", i);
-    queues.push_back(name);
-    std::filesystem::create_directories(captures / name);
-    Tool({"lpadmin", "-p", name, "-E", "-v", "korvalen-capture:" + (captures / name).string(), "-P", ppd},
-         tools);
+  std::vector<std::string> detail_lines;
+  for (int step : kDetailSteps) {
+    for (int i = static_cast<int>(queues.size()); i < step; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "bench-q-%02d", i);
+      queues.push_back(name);
+      std::filesystem::create_directories(captures / name);
+      Tool({"lpadmin", "-p", name, "-E", "-v", "korvalen-capture:" + (captures / name).string(), "-P", ppd},
+           tools);
+    }
+    const int printers = step + base_printers;
+    const double backend = MedianMs([] { DetailsWithBackend(); });
+    const double by_tools = MedianMs([&] { DetailsWithTools(tools); });
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "details report of %2d printers: backend %8.1f ms (%.2f ms/printer), "
+                  "lpstat -l -p + lpoptions -p Q -l %8.1f ms",
+                  printers, backend, backend / printers, by_tools);
+    detail_lines.push_back(line);
   }
 
   size_t backend_names = 0;
@@ -165,6 +196,7 @@ int main() {
   std::printf("%-58s %10.1f ms\n", "the same job drawn into a file (no spooler)", drawing_only);
   std::printf("%-58s %10.1f ms  (PDF of %ju bytes)\n", "lp of the same PDF, until delivered", lp_job,
               static_cast<uintmax_t>(std::filesystem::file_size(pdf)));
+  for (const std::string& line : detail_lines) std::printf("%s\n", line.c_str());
   (void)tool_lines;
   return 0;
 }

@@ -37,11 +37,16 @@ void Report(PrintSession& session, const std::string& text) {
 
 // Re-reads the printers after the saved defaults of the selected one changed, so that the printer object
 // works with them. The printer is found again by name: its position in the new list may differ from the old
-// one.
+// one. Re-reading starts the printer object afresh from the saved defaults, which would silently drop the
+// tray and paper this job chose before its duplex field; they are chosen again.
 void ReselectAfterDefaultsChanged(printer::TPrinter& printer) {
   const std::string name = printer.PrinterName();
+  const std::string bin = printer.BinName();
+  const std::string paper = printer.PaperSize().PaperName();
   printer.Refresh();
   if (!name.empty() && printer.PrinterName() != name) printer::SelectPrinterByName(printer, name);
+  if (!bin.empty() && printer.BinName() != bin) printer.SetBinName(bin);
+  if (!paper.empty() && printer.PaperSize().PaperName() != paper) printer.PaperSize().SetPaperName(paper);
 }
 
 // Puts a printer's saved duplex default back when the job ends, whichever way it ends.

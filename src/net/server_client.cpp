@@ -74,6 +74,8 @@ ServerClient::ServerClient(std::string_view url, BodySink& body, const ClientOpt
   SetCurlOption(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   SetCurlOption(h, CURLOPT_ACCEPT_ENCODING, "");  // every encoding this libcurl can decode
 
+  // Large reads: a job of many megabytes then takes a few hundred calls instead of thousands.
+  SetCurlOption(h, CURLOPT_BUFFERSIZE, 512L * 1024);
   SetCurlOption(h, CURLOPT_WRITEFUNCTION, &ServerClient::OnBody);
   SetCurlOption(h, CURLOPT_WRITEDATA, static_cast<void*>(this));
   SetCurlOption(h, CURLOPT_HEADERFUNCTION, &ServerClient::OnHeader);

@@ -25,6 +25,21 @@ tcflag_t DataBitsFlag(int bits) {
   }
 }
 
+// The classic speed code of a rate, or BOTHER (with the rate in c_ispeed/c_ospeed) for the rates that have
+// none. A classic code keeps the setting readable by every tool (stty, tcgetattr), also on drivers that do
+// not translate BOTHER back, such as ptys.
+tcflag_t SpeedCode(int baud) {
+  static constexpr struct {
+    int baud;
+    tcflag_t code;
+  } kCodes[] = {{110, B110},       {300, B300},       {600, B600},       {1200, B1200},    {2400, B2400},
+                {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},  {57600, B57600},
+                {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600}};
+  for (const auto& entry : kCodes)
+    if (entry.baud == baud) return entry.code;
+  return BOTHER;
+}
+
 [[noreturn]] void Fail(const std::string& port_name, const char* what) {
   throw std::runtime_error("Could not " + std::string(what) + " serial port " + port_name + ": " +
                            std::strerror(errno));
@@ -41,7 +56,8 @@ void ConfigureSerialLine(int fd, const SerialSettings& settings, const std::stri
   line.c_oflag &= ~OPOST;
   line.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   line.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | CBAUD | (CBAUD << IBSHIFT));
-  line.c_cflag |= DataBitsFlag(settings.data_bits) | CLOCAL | CREAD | BOTHER | (BOTHER << IBSHIFT);
+  const tcflag_t speed = SpeedCode(settings.baud);
+  line.c_cflag |= DataBitsFlag(settings.data_bits) | CLOCAL | CREAD | speed | (speed << IBSHIFT);
   line.c_ispeed = line.c_ospeed = static_cast<speed_t>(settings.baud);
 
   switch (settings.parity) {

@@ -9,19 +9,12 @@
 
 #include "jobs/print_session.h"
 #include "net/job_container.h"
+#include "support/job_container.h"
 #include "support/job_server.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
 
 namespace korvalen::test {
-
-// A single-job container with the given content and printer record, then `after`.
-std::string SingleJob(const std::string& content, const std::string& record, const std::string& after = {});
-// A group container of (content, record) jobs, then `after`.
-std::string JobGroup(const std::vector<std::pair<std::string, std::string>>& jobs,
-                     const std::string& after = {});
-// Signed 32-bit little-endian.
-std::string Int32(std::int64_t value);
 
 // One job as the client print job received it.
 struct HandedJob {

@@ -11,6 +11,7 @@
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
+#include "support/thrown_message.h"
 
 namespace korvalen::printer::test {
 
@@ -59,15 +60,6 @@ std::filesystem::path OfficePpdWith(const korvalen::test::TempDir& dir, const st
 std::string PdfText(const std::filesystem::path& pdf);
 std::string PdfPageSize(const std::filesystem::path& pdf, int page = 1);
 
-// The message of the exception of type E that `action` throws; a marker when it throws none.
-template <typename E>
-std::string ThrownMessage(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const E& error) {
-    return error.what();
-  }
-  return "<nothing thrown>";
-}
+using korvalen::test::ThrownMessage;
 
 }  // namespace korvalen::printer::test

@@ -1,13 +1,18 @@
 // Both printer reports, run by the real program against the shared cupsd and a real local server. What the
 // server receives is decoded and compared with what CUPS's own tools say.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "common/base64.h"
 #include "common/url_escape.h"
 #include "cups_oracle.h"
+#include "platform/unique_fd.h"
 #include "support/job_server.h"
 
 namespace korvalen::test {
@@ -152,6 +157,109 @@ TEST_F(PrinterReports, FailuresShowTheReportWithTheUrlAsGiven) {
   }
   EXPECT_EQ(server.Requests().size(), 2u);
   EXPECT_NE(server.Requests()[1].body.find("printersInfoContent="), std::string::npos);
+}
+
+// A cupsd of its own without a single queue, for the reports of a computer without printers.
+class EmptyCupsd {
+ public:
+  EmptyCupsd() {
+    port_ = FreePort();
+    const std::filesystem::path root = dir_.path();
+    for (const char* sub : {"etc", "etc/ppd", "spool", "spool/tmp", "cache", "state", "logs"})
+      std::filesystem::create_directories(root / sub);
+    std::filesystem::permissions(root, std::filesystem::perms::owner_all |
+                                           std::filesystem::perms::group_exec |
+                                           std::filesystem::perms::others_exec);
+    WriteFile(root / "etc/cupsd.conf", "LogLevel warn\nListen 127.0.0.1:" + std::to_string(port_) +
+                                           "\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
+                                           "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n");
+    const std::string r = root.string();
+    WriteFile(root / "etc/cups-files.conf",
+              "ServerRoot " + r + "/etc\nRequestRoot " + r + "/spool\nTempDir " + r +
+                  "/spool/tmp\nCacheDir " + r + "/cache\nStateDir " + r +
+                  "/state\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n" + "ErrorLog " + r +
+                  "/logs/error_log\nAccessLog " + r + "/logs/access_log\nPageLog " + r +
+                  "/logs/page_log\nPrintcap " + r + "/printcap\nUser lp\nGroup lp\nSystemGroup root\n");
+    cupsd_ = std::make_unique<BackgroundProcess>(
+        std::vector<std::string>{"cupsd", "-f", "-c", r + "/etc/cupsd.conf", "-s",
+                                 r + "/etc/cups-files.conf"},
+        BaseEnvironment());
+    for (int i = 0; i < 200 && !Running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+
+  std::string Server() const { return "127.0.0.1:" + std::to_string(port_); }
+  bool Running() const {
+    auto env = BaseEnvironment();
+    env["CUPS_SERVER"] = Server();
+    // lpstat -r exits 0 with cupsd down too: only its text tells.
+    return RunCups({"lpstat", "-r"}, env).out.find("is running") != std::string::npos;
+  }
+
+ private:
+  static int FreePort() {
+    platform::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), length);
+    ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+  }
+
+  TempDir dir_;
+  int port_ = 0;
+  std::unique_ptr<BackgroundProcess> cupsd_;
+};
+
+TEST_F(PrinterReports, WithoutPrintersTheListIsEmptyAndTheDetailsAnEmptyArray) {
+  EmptyCupsd cupsd;
+  ASSERT_TRUE(cupsd.Running()) << "the empty cupsd did not start";
+  env_["CUPS_SERVER"] = cupsd.Server();
+  JobServer server(Json::array({{{"path", "/"}, {"body", "thanks"}}}));
+  const ProcessResult r =
+      Run({"-getPrinters:" + server.Url("/list?u=1"), "-getPrintersInfo:" + server.Url("/info?u=1")});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::vector<ServerRequest> requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].query, "u=1&printers=");
+  EXPECT_EQ(SentDescription(requests[1]), Json::array());
+}
+
+TEST_F(PrinterReports, AQueueWhosePpdCannotBeReadIsStillDescribedFromTheSpooler) {
+  const ExtraQueue lost("aa-lost-ppd", (TestsDir() / "fixtures/office-600.ppd").string(), {}, env_);
+  ASSERT_EQ(lost.error(), "");
+  std::filesystem::remove(std::filesystem::path(test_env_.json()["cups"]["ppd_dir"].get<std::string>()) /
+                          "aa-lost-ppd.ppd");
+  const ProcessResult options = RunCups({"lpoptions", "-p", "aa-lost-ppd", "-l"}, env_);
+  ASSERT_NE(options.err.find("Unable to get PPD file"), std::string::npos) << "the PPD is still there";
+
+  JobServer server(Json::array({{{"path", "/"}, {"body", "thanks"}}}));
+  const ProcessResult r = Run({"-getPrintersInfo:" + server.Url("/info")});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_EQ(server.Requests().size(), 1u);
+  const Json sent = SentDescription(server.Requests()[0]);
+  const std::vector<std::string> order = ExpectedPrinterOrder(env_);
+  ASSERT_EQ(sent.size(), order.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    EXPECT_EQ(sent[i]["name"], order[i]);
+    if (order[i] == "aa-lost-ppd") {
+      // What the spooler itself still knows of the queue; the PPD's own names are gone with the file.
+      EXPECT_FALSE(sent[i].contains("error")) << sent[i].dump();
+      EXPECT_EQ(sent[i]["portName"], "file:///dev/null");
+      EXPECT_EQ(sent[i]["hRes"], 600);
+      EXPECT_FALSE(sent[i]["papers"].empty()) << sent[i].dump();
+    } else {
+      Json printer = sent[i];
+      if (printer.contains("papers")) {
+        std::vector<std::string> papers = printer["papers"];
+        std::sort(papers.begin(), papers.end());
+        printer["papers"] = papers;
+      }
+      EXPECT_EQ(printer.dump(1), ExpectedDescription(test_env_, order[i], env_).dump(1)) << "beside it";
+    }
+  }
 }
 
 }  // namespace

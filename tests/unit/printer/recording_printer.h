@@ -11,6 +11,7 @@
 
 #include "printer/printer.h"
 #include "printer/printer_canvas.h"
+#include "support/thrown_message.h"
 
 namespace korvalen::printer::test {
 
@@ -95,15 +96,6 @@ class RecordingCanvas final : public TPrinterCanvas {
   std::vector<std::string>& calls_;
 };
 
-// The message of the exception of type E that `action` throws; a marker when it throws none.
-template <typename E>
-std::string ThrownMessage(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const E& error) {
-    return error.what();
-  }
-  return "<nothing thrown>";
-}
+using korvalen::test::ThrownMessage;
 
 }  // namespace korvalen::printer::test

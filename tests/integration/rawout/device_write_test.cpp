@@ -1,0 +1,78 @@
+// A device or printer that takes the connection but stops reading: the write gives up after the stall limit
+// (made short here) instead of hanging the program.
+#include "rawout/device_write.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include "platform/unique_fd.h"
+#include "support/temp_dir.h"
+
+namespace korvalen::rawout {
+namespace {
+
+using platform::UniqueFd;
+
+struct StalledEnd {
+  UniqueFd writer;
+  UniqueFd held;  // the end that never reads, kept open
+  UniqueFd extra;
+};
+
+// A TCP connection on loopback whose accepting side never reads.
+StalledEnd StalledSocket() {
+  StalledEnd end;
+  end.extra = UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (::bind(end.extra.get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      ::listen(end.extra.get(), 1) != 0 ||
+      ::getsockname(end.extra.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    throw std::runtime_error("no listener");
+  end.writer = UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  ::connect(end.writer.get(), reinterpret_cast<sockaddr*>(&address), length);  // completes in the backlog
+  end.held = UniqueFd(::accept4(end.extra.get(), nullptr, nullptr, SOCK_CLOEXEC));
+  return end;
+}
+
+// A FIFO whose reader is open but never reads.
+StalledEnd StalledFifo(const test::TempDir& dir) {
+  StalledEnd end;
+  const auto path = dir / "stalled";
+  if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("no FIFO");
+  end.held = UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  end.writer = UniqueFd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+  return end;
+}
+
+TEST(WriteAll, GivesUpOnAReaderThatNeverReads) {
+  test::TempDir dir;
+  const std::string data(64 << 20, 'x');  // far more than any socket or pipe buffer holds
+  const struct {
+    const char* name;
+    StalledEnd end;
+    int send_flags;
+  } cases[] = {{"TCP printer", StalledSocket(), MSG_NOSIGNAL}, {"FIFO", StalledFifo(dir), -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.end.writer && c.end.held);
+    EXPECT_EQ(WriteAll(c.end.writer.get(), data, c.send_flags, std::chrono::milliseconds(300)), ETIMEDOUT);
+  }
+}
+
+TEST(WriteAll, AReaderThatGoesAwayEndsTheCopyWithItsError) {
+  StalledEnd end = StalledSocket();
+  end.held.Reset(-1);
+  const std::string data(64 << 20, 'x');
+  const int error = WriteAll(end.writer.get(), data, MSG_NOSIGNAL, std::chrono::milliseconds(2000));
+  EXPECT_TRUE(error == ECONNRESET || error == EPIPE) << error;
+}
+
+}  // namespace
+}  // namespace korvalen::rawout

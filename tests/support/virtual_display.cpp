@@ -1,0 +1,64 @@
+#include "support/virtual_display.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+
+namespace korvalen::test {
+namespace {
+
+std::string FirstLine(const std::string& text) {
+  std::string line = text.substr(0, text.find('\n'));
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
+}  // namespace
+
+VirtualDisplay::VirtualDisplay() {
+  for (int number = 60 + getpid() % 30; number < 120; ++number) {
+    if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+        std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+      continue;
+    name_ = ":" + std::to_string(number);
+    break;
+  }
+  server_ = std::make_unique<BackgroundProcess>(
+      std::vector<std::string>{"Xvfb", name_, "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
+      BaseEnvironment());
+  for (int i = 0; i < 200 && !Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+bool VirtualDisplay::Ready() const {
+  return Run({"xdotool", "getdisplaygeometry"}).exit_code == 0;
+}
+
+ProcessResult VirtualDisplay::Run(const std::vector<std::string>& argv,
+                                  std::chrono::milliseconds timeout) const {
+  ProcessOptions options;
+  options.env = Environment();
+  options.timeout = timeout;
+  return RunProcess(argv, options);
+}
+
+std::map<std::string, std::string> VirtualDisplay::Environment() const {
+  auto env = BaseEnvironment();
+  env["DISPLAY"] = name_;
+  return env;
+}
+
+std::string VirtualDisplay::WaitForWindow(const std::string& title) const {
+  ProcessResult found = Run({"xdotool", "search", "--sync", "--name", "^" + title + "$"});
+  return found.exit_code == 0 ? FirstLine(found.out) : std::string();
+}
+
+bool VirtualDisplay::Keys(const std::string& window, const std::vector<std::string>& keys) const {
+  if (Run({"xdotool", "windowfocus", "--sync", window}).exit_code != 0) return false;
+  for (const std::string& key : keys)
+    // Not "--window": that sends synthetic events, which GTK ignores; the focused window gets real ones.
+    if (Run({"xdotool", "key", key}).exit_code != 0) return false;
+  return true;
+}
+
+}  // namespace korvalen::test
