@@ -7,6 +7,7 @@
 #   bench/text_print/run.sh [BUILD_FOLDER]
 #
 # Needs cmake, hyperfine, paps and the test environment's packages (scripts/install-deps.sh).
+# COUNT_INSTRUCTIONS=1 also compares instruction counts (valgrind), which a busy machine does not disturb.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -74,3 +75,18 @@ for words in (10000, 20000, 40000):
     t = results[f"paragraph {words}"]["median"]
     print(f"justified paragraph of {words} words: {t * 1000:.0f} ms ({t / words * 1e6:.1f} us per word)")
 PY
+
+# On a busy machine wall times scatter; instruction counts do not. COUNT_INSTRUCTIONS=1 adds them.
+if [[ "${COUNT_INSTRUCTIONS:-0}" == 1 ]]; then
+  command -v valgrind >/dev/null || { echo "run.sh: valgrind is missing" >&2; exit 1; }
+  count() {
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+      sed -n 's/.*Collected : *\([0-9]*\).*/\1/p'
+  }
+  paps_count=$(count paps --font='DejaVu Sans 10' "$work/plain.txt")
+  for name in left justified; do
+    ours=$(count "$bench" "$queue" "$work/$name.wtxt" "$work/$name.pdf")
+    /usr/bin/python3 -c "import sys; o, p = int(sys.argv[1]), int(sys.argv[2]); \
+print(f'korvalen $name / paps instructions: {o / 1e9:.2f} / {p / 1e9:.2f} G = {o / p:.2f}x')" "$ours" "$paps_count"
+  done
+fi
