@@ -50,8 +50,10 @@ bool IsLinkOrSpecial(zip_t* archive, zip_uint64_t index) {
   zip_uint32_t attributes = 0;
   if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) return false;
   if (system != ZIP_OPSYS_UNIX) return false;
+  // Writers such as Python's zipfile store only the permission bits: a member without a file type is a
+  // plain file. Only a type that is neither a file nor a folder (a link, a device, a FIFO) is refused.
   mode_t mode = attributes >> 16;
-  return mode != 0 && !S_ISREG(mode) && !S_ISDIR(mode);
+  return (mode & S_IFMT) != 0 && !S_ISREG(mode) && !S_ISDIR(mode);
 }
 
 void Unpack(zip_t* archive, zip_uint64_t index, const std::filesystem::path& target, uint64_t& total,
