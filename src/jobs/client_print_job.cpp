@@ -74,7 +74,9 @@ void PrintOnInstalledPrinter(PrintSession& session, const DocumentPaths& paths, 
   const bool found = !fields.empty() && printer::SelectPrinterByName(printer, name);
   const bool fallback = fields.size() >= 2 && fields[1] == "1";
 
-  if (fields.size() >= 3 && fields[2] != "def") printer.SetBinName(fields[2]);
+  const bool named_tray = fields.size() >= 3 && fields[2] != "def";
+  const bool named_paper = fields.size() >= 4 && fields[3] != "def" && !IsCustomPaperField(fields[3]);
+  if (named_tray) printer.SetBinName(fields[2]);
   if (fields.size() >= 4 && fields[3] != "def") {
     try {
       if (IsCustomPaperField(fields[3])) {
@@ -92,6 +94,10 @@ void PrintOnInstalledPrinter(PrintSession& session, const DocumentPaths& paths, 
     try {
       restore.Remember(printer::SetPrinterDuplex(printer, StrToInt(fields[4])));
       ReselectAfterDefaultsChanged(printer);
+      // Selecting the printer again reads its stored settings afresh: the record's tray and paper, which
+      // the stored settings do not hold, are set once more so that all three fields apply together.
+      if (named_tray) printer.SetBinName(fields[2]);
+      if (named_paper) printer.PaperSize().SetPaperName(fields[3]);
     } catch (const std::exception& error) {
       Report(session, PrinterErrorText(session, std::string("Cannot set Duplex option. ") + error.what()));
       return;

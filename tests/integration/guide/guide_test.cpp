@@ -183,6 +183,47 @@ TEST_F(Guide, DocumentsPrintWithTheirOptionsAndFileNameInstructions) {
   EXPECT_FALSE(std::filesystem::exists(home_ / "tmp" / "report.wpdf"));
 }
 
+TEST_F(Guide, InstalledPrinterRecordsChooseTrayPaperAndDuplexOrFailClearly) {
+  const json letter = {{"name", "letter.wtxt"}, {"text_document", {{"paragraphs", {"On the chosen paper"}}}}};
+  const json jobs = {
+      {"chosen",
+       {{"printer",
+         {{"kind", "installed"},
+          {"name", "office-600"},
+          {"tray", "Manual Feed"},
+          {"paper", "US Legal"},
+          {"duplex", 2}}},
+        {"file", letter}}},
+      {"missing", {{"printer", Installed("No Such Printer")}, {"file", letter}}},
+      {"bad-paper",
+       {{"printer", {{"kind", "installed"}, {"name", "office-600"}, {"paper", "A3"}}}, {"file", letter}}},
+  };
+  ReferenceServer server(jobs, key_.public_pem);
+  CaptureFolder office(env_, "office-600");
+
+  ProcessResult run = Open("korvalenvi:" + server.Url("/job/chosen"));
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const CapturedJob printed = office.WaitForNew(1).at(0);
+  for (const char* option : {"InputSlot=Manual", "PageSize=Legal", "Duplex=DuplexNoTumble"})
+    EXPECT_TRUE(printed.HasOption(option)) << option << " not in " << printed.options;
+
+  const struct {
+    std::string job;
+    std::string message;
+  } failures[] = {
+      {"missing",
+       "The specified printer name \"No Such Printer\" does not exist or is not installed in this machine."},
+      {"bad-paper", "Printer Name: \"office-600\" - Error: Paper \"A3\" not supported!"},
+  };
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.job);
+    ProcessResult refused = Open("korvalenvi:" + server.Url("/job/" + failure.job));
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_EQ(refused.err, "[Korvalen Error]\n" + failure.message + "\n\n");
+  }
+  EXPECT_TRUE(office.NewSoFar().empty());
+}
+
 TEST_F(Guide, EncryptedFilesAndPasswordsDecryptWithTheKeyTheClientSent) {
   TempDir work;
   Qpdf(TwoPagePdf(), {"--encrypt", "open sesame", "owner", "256"}, work / "locked.pdf");
