@@ -25,5 +25,6 @@ if $sanitize; then
   export LSAN_OPTIONS="suppressions=$PWD/sanitizers/lsan.supp:print_suppressions=0"
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  run_suite build-asan -DKORVALEN_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=Debug
+  # The package is installed once, from the plain build.
+  run_suite build-asan -DKORVALEN_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=Debug -DKORVALEN_SYSTEM_TESTS=OFF
 fi

@@ -17,8 +17,8 @@ install(CODE "
   file(MAKE_DIRECTORY \"\${_bindir}\")
   file(CREATE_LINK \"\${_program}\" \"\${_bindir}/korvalen\" SYMBOLIC)
   message(STATUS \"Installing: \${_bindir}/korvalen -> \${_program}\")
-  set(KORVALEN_PROGRAM_PATH \"\${_program}\")
-  configure_file(\"${PROJECT_SOURCE_DIR}/data/korvalen.desktop.in\"
-                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/korvalen.desktop\" @ONLY)
+  set(_desktop_template \"${PROJECT_SOURCE_DIR}/data/korvalen.desktop.in\")
+  set(_desktop_file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/korvalen.desktop\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/KorvalenDesktopEntry.cmake\")
   message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/korvalen.desktop\")
 ")

@@ -19,6 +19,7 @@ test_packages=(
   qpdf avahi-daemon dbus tinyproxy openssl hyperfine netcat-openbsd python3 python3-cryptography time
   gnome-keyring libsecret-tools  # a real Secret Service keyring for the proxy password
   curl ca-certificates  # the test environment's own checks, and the system bundle it extends
+  xdg-utils desktop-file-utils dpkg-dev  # the package test: the desktop's link handler, dpkg-shlibdeps
 )
 # The -nogui variants of core alone carry no printing code: writer and calc must be there too.
 office_packages=(libreoffice-core libreoffice-writer-nogui libreoffice-calc-nogui python3-uno)

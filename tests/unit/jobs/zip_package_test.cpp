@@ -83,6 +83,18 @@ TEST_F(ZipPackageTest, RefusesLinkMembers) {
   EXPECT_FALSE(std::filesystem::is_symlink(Folder() / "link"));
 }
 
+TEST_F(ZipPackageTest, MembersWithPermissionsButNoFileTypeArePlainFiles) {
+  // Python's zipfile.writestr stores 0600 and no type; other special types are still links or devices.
+  MakeZip(Zip(), {{"a.wtxt", "plain", false, 0600}, {"b.wtxt", "regular", false, S_IFREG | 0644}});
+  ExtractPackage(Zip(), Folder());
+  EXPECT_EQ(ReadFile(Folder() / "a.wtxt"), "plain");
+  EXPECT_EQ(ReadFile(Folder() / "b.wtxt"), "regular");
+  for (mode_t special : {mode_t(S_IFCHR | 0600), mode_t(S_IFIFO | 0600), mode_t(S_IFSOCK | 0600)}) {
+    MakeZip(Zip(), {{"device", "", false, special}});
+    EXPECT_THROW(ExtractPackage(Zip(), Folder()), EPackageError) << std::oct << special;
+  }
+}
+
 TEST_F(ZipPackageTest, StopsABombAtTheLimitAndRemovesWhatItInflated) {
   MakeZip(Zip(), {{"bomb.wtxt", std::string(8 << 20, '\0')}});
   EXPECT_LT(std::filesystem::file_size(Zip()), 100000u);
