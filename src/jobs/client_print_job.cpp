@@ -35,40 +35,56 @@ void Report(PrintSession& session, const std::string& text) {
   session.close_main_window();
 }
 
-// Re-reads the printers after the saved defaults of the selected one changed, so that the printer object
-// works with them. The printer is found again by name: its position in the new list may differ from the old
-// one. Re-reading starts the printer object afresh from the saved defaults, which would silently drop the
-// tray and paper this job chose before its duplex field; they are chosen again.
-void ReselectAfterDefaultsChanged(printer::TPrinter& printer) {
-  const std::string name = printer.PrinterName();
-  const std::string bin = printer.BinName();
-  const std::string paper = printer.PaperSize().PaperName();
-  printer.Refresh();
-  if (!name.empty() && printer.PrinterName() != name) printer::SelectPrinterByName(printer, name);
-  if (!bin.empty() && printer.BinName() != bin) printer.SetBinName(bin);
-  if (!paper.empty() && printer.PaperSize().PaperName() != paper) printer.PaperSize().SetPaperName(paper);
-}
+// The selected printer with its tray and paper. Re-reading the printers after the saved defaults of one of
+// them changed starts the printer object afresh from the saved defaults, which would silently drop the tray
+// and paper this job chose; they are chosen again. The printer is found again by name: its position in the
+// new list may differ from the old one.
+struct Selection {
+  std::string name;
+  std::string bin;
+  std::string paper;
 
-// Puts a printer's saved duplex default back when the job ends, whichever way it ends.
+  static Selection Of(printer::TPrinter& printer) {
+    return {printer.PrinterName(), printer.BinName(), printer.PaperSize().PaperName()};
+  }
+
+  void Reselect(printer::TPrinter& printer) const {
+    printer.Refresh();
+    if (!name.empty() && printer.PrinterName() != name) printer::SelectPrinterByName(printer, name);
+    if (!bin.empty() && printer.BinName() != bin) printer.SetBinName(bin);
+    if (!paper.empty() && printer.PaperSize().PaperName() != paper) printer.PaperSize().SetPaperName(paper);
+  }
+};
+
+// Puts a printer's saved duplex default back when the job ends, whichever way it ends. The default goes
+// back on the printer whose default was changed: a job whose printer is missing changes the printer
+// selected before and then prints on the default one, and putting the old value on that one instead would
+// leave both printers with the wrong setting.
 class DuplexRestore {
  public:
   explicit DuplexRestore(printer::TPrinter& printer) : printer_(printer) {}
   ~DuplexRestore() {
     if (previous_ <= 0) return;
     try {
+      const Selection current = Selection::Of(printer_);
+      if (current.name != changed_) printer::SelectPrinterByName(printer_, changed_);
       printer::SetPrinterDuplex(printer_, previous_);
-      ReselectAfterDefaultsChanged(printer_);
+      current.Reselect(printer_);
     } catch (...) {
       // Putting the default back is best effort: the job itself has ended either way.
     }
   }
   DuplexRestore(const DuplexRestore&) = delete;
   DuplexRestore& operator=(const DuplexRestore&) = delete;
-  void Remember(int previous) { previous_ = previous; }
+  void Remember(int previous) {
+    previous_ = previous;
+    changed_ = printer_.PrinterName();
+  }
 
  private:
   printer::TPrinter& printer_;
   int previous_ = 0;
+  std::string changed_;
 };
 
 void PrintOnInstalledPrinter(PrintSession& session, const DocumentPaths& paths, std::string_view content,
@@ -96,7 +112,7 @@ void PrintOnInstalledPrinter(PrintSession& session, const DocumentPaths& paths, 
   if (fields.size() >= 5 && fields[4] != "0" && printer::PrinterSupportsDuplex(printer)) {
     try {
       restore.Remember(printer::SetPrinterDuplex(printer, StrToInt(fields[4])));
-      ReselectAfterDefaultsChanged(printer);
+      Selection::Of(printer).Reselect(printer);
     } catch (const std::exception& error) {
       Report(session, PrinterErrorText(session, std::string("Cannot set Duplex option. ") + error.what()));
       return;

@@ -75,6 +75,20 @@ TEST_F(JobsTest, ADuplexFieldHoldsOnlyWhileTheJobPrints) {
   EXPECT_TRUE(ui_.shown().empty());
 }
 
+TEST_F(JobsTest, ADuplexDefaultGoesBackOnThePrinterItWasChangedOnWhenTheJobFallsBack) {
+  // The missing printer's duplex field changes the printer selected before; the job prints on the default.
+  korvalen::test::TempDir temp;
+  ::setenv("TMPDIR", temp.path().c_str(), 1);
+  paths_.text = [](PrintSession&, const std::filesystem::path&, int) {};
+  Run(MakeJob("qvbPF:first.wtxt|text", 1, "everywhere"));
+  Run(MakeJob("qvbPF:second.wtxt|text", 1, "No Such Printer|1|def|def|2"));
+  EXPECT_TRUE(ui_.shown().empty());
+  for (const char* queue : {"everywhere", "office-600"}) {
+    const auto options = Cups({"lpoptions", "-p", queue}).out;
+    EXPECT_EQ(options.find("sides=two-sided"), std::string::npos) << queue << ": " << options;
+  }
+}
+
 TEST_F(JobsTest, DevicePathsTakeOnlyDevicesAndFifos) {
   korvalen::test::TempDir dir;
   korvalen::test::WriteFile(dir / "precious", "keep");
