@@ -50,8 +50,9 @@ bool IsLinkOrSpecial(zip_t* archive, zip_uint64_t index) {
   zip_uint32_t attributes = 0;
   if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) return false;
   if (system != ZIP_OPSYS_UNIX) return false;
-  mode_t mode = attributes >> 16;
-  return mode != 0 && !S_ISREG(mode) && !S_ISDIR(mode);
+  // Some writers record only the permission bits; a member without a file type is a plain file.
+  const mode_t type = (attributes >> 16) & S_IFMT;
+  return type != 0 && type != S_IFREG && type != S_IFDIR;
 }
 
 void Unpack(zip_t* archive, zip_uint64_t index, const std::filesystem::path& target, uint64_t& total,

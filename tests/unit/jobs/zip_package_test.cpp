@@ -54,6 +54,13 @@ TEST_F(ZipPackageTest, UnpacksStoredAndDeflatedMembersIntoSubFolders) {
   EXPECT_TRUE(std::filesystem::is_directory(Folder() / "dir"));
 }
 
+TEST_F(ZipPackageTest, AMemberWithPermissionsButNoFileTypeIsAPlainFile) {
+  MakeZip(Zip(), {{"perms-only.wtxt", "text", false, 0600}, {"device", "x", false, S_IFCHR | 0600}});
+  EXPECT_THROW(ExtractPackage(Zip(), Folder()), EPackageError);
+  EXPECT_EQ(ReadFile(Folder() / "perms-only.wtxt"), "text");
+  EXPECT_FALSE(std::filesystem::exists(Folder() / "device"));
+}
+
 TEST_F(ZipPackageTest, ReplacesAFileOfTheSameName) {
   std::filesystem::create_directory(Folder());
   test::WriteFile(Folder() / "A.wtxt", "old and longer");
