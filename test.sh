@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test against real parts (private cupsd, local HTTP(S) servers, Xvfb).
-# With CI=true (or --sanitize) the whole suite runs a second time under AddressSanitizer+UBSan.
+# With CI=true (or --sanitize) the whole suite runs a second time under AddressSanitizer+UBSan; with CI=true
+# (or --fuzz) every fuzz target of tests/fuzz then runs for FUZZ_SECONDS (30) each.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 sanitize=false
+fuzz=false
 [[ "${CI:-}" == true || "${1:-}" == --sanitize ]] && sanitize=true
+[[ "${CI:-}" == true || "${1:-}" == --fuzz ]] && fuzz=true
 
 scripts/install-deps.sh
 jobs=$(nproc)
@@ -27,4 +30,8 @@ if $sanitize; then
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   # The package is installed once, from the plain build.
   run_suite build-asan -DKORVALEN_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=Debug -DKORVALEN_SYSTEM_TESTS=OFF
+fi
+
+if $fuzz; then
+  tests/fuzz/run.sh build-fuzz "${FUZZ_SECONDS:-30}"
 fi

@@ -23,3 +23,18 @@ if(KORVALEN_SANITIZE)
   target_compile_options(korvalen_options INTERFACE ${_korvalen_san_flags})
   target_link_options(korvalen_options INTERFACE ${_korvalen_san_flags})
 endif()
+
+# Fuzzing: the parsers are instrumented for libFuzzer and checked by AddressSanitizer and UBSan; the fuzz
+# targets under tests/fuzz link libFuzzer's driver. Only clang has libFuzzer.
+option(KORVALEN_FUZZ "Build the libFuzzer targets of tests/fuzz (needs clang)" OFF)
+if(KORVALEN_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "KORVALEN_FUZZ needs clang: configure with CC=clang-14 CXX=clang++-14")
+  endif()
+  if(KORVALEN_SANITIZE)
+    message(FATAL_ERROR "KORVALEN_FUZZ brings its own sanitizers; leave KORVALEN_SANITIZE empty")
+  endif()
+  target_compile_options(korvalen_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  target_link_options(korvalen_options INTERFACE -fsanitize=address,undefined)
+endif()

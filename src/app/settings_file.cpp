@@ -27,11 +27,15 @@ std::string ErrnoText() {
 
 // The raw bytes of the settings file; empty optional-like flag when it does not exist.
 bool ReadSettingsBytes(const std::filesystem::path& path, std::string& bytes) {
-  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without O_NONBLOCK, a pipe in the file's place would hold the program in open() for good.
+  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
     throw SettingsError("The settings file " + path.string() + " cannot be read: " + ErrnoText());
   }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+    throw SettingsError("The settings file " + path.string() + " is not a regular file");
   bytes.clear();
   char chunk[8192];
   for (;;) {

@@ -23,7 +23,8 @@ std::string Base64Encode(std::string_view bytes) {
   out.reserve((bytes.size() + 2) / 3 * 4);
   size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
-    uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
+    uint32_t v =
+        uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
     for (int shift : {18, 12, 6, 0}) out.push_back(kAlphabet[(v >> shift) & 63]);
   }
   size_t rest = bytes.size() - i;
@@ -56,6 +57,8 @@ std::optional<std::string> Base64Decode(std::string_view text) {
       if (pad > 0 || kDecode[c] < 0) return std::nullopt;
       v = v << 6 | uint32_t(kDecode[c]);
     }
+    // Bits under the padding must be zero, or two texts would decode to the same bytes.
+    if ((pad == 1 && (v & 0xFF) != 0) || (pad == 2 && (v & 0xFFFF) != 0)) return std::nullopt;
     out.push_back(char(v >> 16));
     if (pad < 2) out.push_back(char(v >> 8 & 0xFF));
     if (pad < 1) out.push_back(char(v & 0xFF));

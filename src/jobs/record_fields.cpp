@@ -42,11 +42,13 @@ std::vector<std::string> SplitRecordFields(std::string_view text) {
 int StrToInt(std::string_view text) {
   std::string_view digits = text;
   while (!digits.empty() && (digits.front() == ' ' || digits.front() == '\t')) digits.remove_prefix(1);
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  const bool plus = !digits.empty() && digits.front() == '+';
+  if (plus) digits.remove_prefix(1);
   int value = 0;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  // from_chars reads a "-" of its own, which may neither stand alone nor follow a "+".
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
-      (digits.front() == '-' && digits.size() == 1))
+      (digits.front() == '-' && (plus || digits.size() == 1)))
     throw rawout::EConvertError("'" + std::string(text) + "' is not a valid integer value");
   return value;
 }

@@ -26,7 +26,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 BODY_KEYS = ("body", "body_hex", "body_base64", "body_json", "body_file")
 ENTRY_KEYS = {"path", "method", "times", "status", "reason", "headers", "cookies", "delay", "action",
-              "transfer", "chunk_size", "repeat", "cut_after", "cut_action", "note", *BODY_KEYS}
+              "transfer", "chunk_size", "drip", "repeat", "cut_after", "cut_action", "note", *BODY_KEYS}
 ACTIONS = ("respond", "stall", "close", "reset")
 TRANSFERS = ("length", "chunked", "close")
 NO_BODY_STATUSES = (204, 304)
@@ -65,12 +65,13 @@ class Entry:
         self.action = choice(number, raw, "action", ACTIONS)
         self.transfer = choice(number, raw, "transfer", TRANSFERS)
         self.chunk_size = int(raw.get("chunk_size", 8192))
+        self.drip = float(raw.get("drip", 0))
         self.repeat = int(raw.get("repeat", 1))
         self.cut_after = raw.get("cut_after")
         self.cut_action = choice(number, raw, "cut_action", ("close", "stall"))
         self.inline, self.file = body_of(number, raw, bodies[0] if bodies else None, base_dir)
-        if self.chunk_size <= 0 or self.repeat < 0:
-            raise ScriptError(f"entry {number}: chunk_size must be positive and repeat not negative")
+        if self.chunk_size <= 0 or self.repeat < 0 or self.drip < 0:
+            raise ScriptError(f"entry {number}: chunk_size must be positive, repeat and drip not negative")
 
     def matches(self, method, path):
         if self.times is not None and self.times <= 0:
@@ -289,11 +290,11 @@ class Handler(BaseHTTPRequestHandler):
         for block in entry.body_blocks():
             if limit is not None and sent + len(block) >= limit:
                 block = block[:limit - sent]
-                self.write_block(block, chunked)
+                self.write_block(block, chunked, entry)
                 self.wfile.flush()
                 self.cut(entry)
                 return
-            self.write_block(block, chunked)
+            self.write_block(block, chunked, entry)
             sent += len(block)
         if limit is not None and sent >= limit:
             self.cut(entry)
@@ -301,8 +302,15 @@ class Handler(BaseHTTPRequestHandler):
         if chunked:
             self.wfile.write(b"0\r\n\r\n")
 
-    def write_block(self, block, chunked):
+    def write_block(self, block, chunked, entry=None):
         if not block:
+            return
+        if entry is not None and entry.drip > 0:
+            # A slow server: each piece of chunk_size bytes goes out on its own after a pause.
+            for offset in range(0, len(block), entry.chunk_size):
+                time.sleep(entry.drip)
+                self.write_block(block[offset:offset + entry.chunk_size], chunked)
+                self.wfile.flush()
             return
         if chunked:
             self.wfile.write(b"%x\r\n" % len(block) + block + b"\r\n")

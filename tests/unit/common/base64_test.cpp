@@ -21,7 +21,7 @@ TEST(Base64, EncodesTheStandardVectors) {
 }
 
 TEST(Base64, StrictDecodingRefusesMalformedText) {
-  for (const char* bad : {"Zg=", "Zg", "Z===", "Zm9v=Zm9", "Zm 9v", "Zm9v\n", "=Zm9", "Zm*v"})
+  for (const char* bad : {"Zg=", "Zg", "Z===", "Zm9v=Zm9", "Zm 9v", "Zm9v\n", "=Zm9", "Zm*v", "QR==", "QUJ="})
     EXPECT_FALSE(Base64Decode(bad).has_value()) << bad;
 }
 

@@ -32,7 +32,7 @@ TEST(StrToInt, ReadsDecimalIntegersAndRefusesTheRest) {
   EXPECT_EQ(StrToInt(" 42"), 42);
   EXPECT_EQ(StrToInt("-1"), -1);
   EXPECT_EQ(StrToInt("+7"), 7);
-  for (const char* bad : {"", " ", "12a", "0x10", "9100 ", "-", "99999999999", "1.5"})
+  for (const char* bad : {"", " ", "12a", "0x10", "9100 ", "-", "99999999999", "1.5", "+-7", "-+7", "++7"})
     EXPECT_THROW(StrToInt(bad), rawout::EConvertError) << bad;
   try {
     StrToInt("80a");

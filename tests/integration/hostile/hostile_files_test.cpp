@@ -1,0 +1,181 @@
+// What a job may name on the user's computer: package members that climb out or link, port paths that are
+// no devices, copy counts; and the user's own settings file when it is a link or huge.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "common/base64.h"
+#include "hostile_fixture.h"
+#include "platform/unique_fd.h"
+#include "support/job_server.h"
+
+namespace fs = std::filesystem;
+
+namespace korvalen::test {
+namespace {
+
+using testing::HasSubstr;
+
+constexpr unsigned char kPrinter = 1;
+constexpr unsigned char kPort = 2;
+
+// A ZIP archive made by Python's zipfile: each member is [name, text, unix mode or null, zero bytes to add].
+std::string ZipOf(const nlohmann::json& members) {
+  TempDir dir;
+  const fs::path zip = dir / "package.zip";
+  ProcessOptions options;
+  options.env = BaseEnvironment();
+  const ProcessResult made =
+      RunProcess({"/usr/bin/python3", "-c",
+                  "import json, sys, zipfile\n"
+                  "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as archive:\n"
+                  "    for name, text, mode, zeros in json.loads(sys.argv[2]):\n"
+                  "        info = zipfile.ZipInfo(name)\n"
+                  "        info.compress_type = zipfile.ZIP_DEFLATED\n"
+                  "        if mode is not None:\n"
+                  "            info.create_system = 3\n"
+                  "            info.external_attr = mode << 16\n"
+                  "        archive.writestr(info, text.encode() + bytes(zeros))\n",
+                  zip.string(), members.dump()},
+                 options);
+  EXPECT_EQ(made.exit_code, 0) << made.err;
+  return ReadFile(zip);
+}
+
+nlohmann::json Answer(const std::string& body) {
+  return {{"path", "/job"}, {"body_base64", Base64Encode(body)}};
+}
+
+TEST_F(Hostile, APackageNeverWritesOutsideItsFolder) {
+  const std::string outside = (run_.home() / "planted.txt").string();
+  const struct {
+    std::string name;
+    nlohmann::json members;
+    std::string message;
+  } cases[] = {
+      {"climbs out", {{"../../../home/planted.txt", "evil", nullptr, 0}}, "points outside its folder"},
+      {"absolute", {{outside, "evil", nullptr, 0}}, "has an absolute name"},
+      {"backslashes", {{"a\\..\\..\\..\\planted.txt", "evil", nullptr, 0}}, "points outside its folder"},
+      {"link, then a write through it",
+       {{"link", run_.home().string(), 0120777, 0}, {"link/planted.txt", "evil", nullptr, 0}},
+       "is a link, not a file"},
+      // Limited to 64 MiB per file by the run; the write fails rather than fill the disk.
+      {"bomb", {{"bomb.txt", "", nullptr, 200 << 20}}, "File too large"},
+  };
+  CaptureFolder capture(Env(), "raw-capture");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string job = SingleJob("qvbPFG:" + ZipOf(c.members), Record(kPrinter, "raw-capture"));
+    JobServer server(nlohmann::json::array({Answer(job)}));
+    const BoundedResult r = CheckedJob(server.Url("/job"));
+    EXPECT_EQ(r.process.exit_code, 1);
+    EXPECT_THAT(r.process.err, HasSubstr(c.message)) << r.process.err;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(outside)));
+  }
+  EXPECT_TRUE(capture.NewSoFar().empty());
+}
+
+TEST_F(Hostile, APortPathThatIsNoDeviceIsRefusedAndLeftAlone) {
+  const fs::path home = run_.home();
+  WriteFile(home / "precious", "keep");
+  fs::create_directory(home / "folder");
+  fs::create_symlink(home / "precious", home / "link-to-file");
+  fs::create_symlink(home / "folder", home / "link-to-folder");
+  fs::create_symlink(home / "missing", home / "dangling");
+  for (const fs::path& path : {home / "precious", home / "folder", home / "link-to-file",
+                               home / "link-to-folder", home / "dangling", home / "missing"}) {
+    SCOPED_TRACE(path.string());
+    const std::string job = SingleJob("PCC=2|overwrite", Record(kPort, path.string()));
+    JobServer server(nlohmann::json::array({Answer(job)}));
+    const BoundedResult r = CheckedJob(server.Url("/job"));
+    EXPECT_EQ(r.process.exit_code, 1);
+    EXPECT_EQ(r.process.err, "[Korvalen Error]\nCould not print to port \"" + path.string() + "\"\n\n");
+  }
+  EXPECT_EQ(ReadFile(home / "precious"), "keep");
+}
+
+TEST_F(Hostile, AThousandCopiesGoToTheDeviceInBoundedMemory) {
+  const fs::path fifo = run_.home() / "port";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The reader stands for the device; it is opened first so that the program's open does not wait.
+  platform::UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  ASSERT_TRUE(reader);
+  std::atomic<bool> finished = false;
+  const std::size_t expected = 1000 * 1000;
+  auto received = std::async(std::launch::async, [&] {
+    std::string bytes;
+    char buffer[65536];
+    // Read until every copy is in or the program has ended: a pipe without a writer reads as empty.
+    while (bytes.size() < expected) {
+      const ssize_t n = ::read(reader.get(), buffer, sizeof buffer);
+      if (n > 0) {
+        bytes.append(buffer, static_cast<size_t>(n));
+      } else if (finished) {
+        break;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+    return bytes;
+  });
+  const std::string label(1000, 'L');
+  const std::string job = SingleJob("PCC=1000|" + label, Record(kPort, fifo.string()));
+  JobServer server(nlohmann::json::array({Answer(job)}));
+  const BoundedResult r = CheckedJob(server.Url("/job"));
+  finished = true;
+  EXPECT_EQ(r.process.exit_code, 0);
+  EXPECT_EQ(r.process.err, "");
+  const std::string bytes = received.get();
+  EXPECT_EQ(bytes.size(), expected);
+  EXPECT_EQ(bytes.find_first_not_of('L'), std::string::npos);
+}
+
+TEST_F(Hostile, ASettingsFileThatIsALinkOrHugeIsReportedAndNotWrittenThrough) {
+  const fs::path settings = run_.settings_file();
+  const fs::path home = run_.home();
+  const std::string own = "<?xml version=\"1.0\"?>\n<CONFIG ProxyHost=\"old.example\"/>\n";
+  WriteFile(home / "elsewhere.xml", own);
+  ASSERT_EQ(::mkfifo((home / "fifo").c_str(), 0600), 0);
+  const struct {
+    std::string name;
+    std::function<void()> make;
+    int exit_code;
+    std::string message;  // empty: the run succeeds
+  } cases[] = {
+      {"a link to a file", [&] { fs::create_symlink(home / "elsewhere.xml", settings); }, 0, ""},
+      {"a link to an endless device", [&] { fs::create_symlink("/dev/zero", settings); }, 1,
+       "is not a regular file"},
+      {"a link to a pipe nobody writes", [&] { fs::create_symlink(home / "fifo", settings); }, 1,
+       "is not a regular file"},
+      {"a link to itself", [&] { fs::create_symlink(settings, settings); }, 1, "cannot be read"},
+      {"huge", [&] { WriteFile(settings, own + std::string(2 << 20, ' ')); }, 1, "is too large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(settings.parent_path());
+    fs::remove(settings);
+    c.make();
+    const BoundedResult r = Checked([&] { return run_.Run({"-proxyHost:new.example"}); }, settings.string());
+    EXPECT_EQ(r.process.exit_code, c.exit_code) << r.process.err;
+    if (c.message.empty())
+      EXPECT_EQ(r.process.err, "");
+    else
+      EXPECT_EQ(r.process.err.rfind("[Korvalen Error]\nThe settings file " + settings.string(), 0), 0u)
+          << r.process.err;
+    EXPECT_THAT(r.process.err, HasSubstr(c.message));
+    EXPECT_EQ(ReadFile(home / "elsewhere.xml"), own) << "the link's target is never written";
+  }
+  // The link was replaced by a file of the program's own.
+  fs::remove(settings);
+  fs::create_symlink(home / "elsewhere.xml", settings);
+  run_.Run({"-proxyHost:new.example"});
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(settings)));
+  EXPECT_THAT(ReadFile(settings), HasSubstr("new.example"));
+}
+
+}  // namespace
+}  // namespace korvalen::test
