@@ -1,6 +1,7 @@
 #include "render/free_image_library.h"
 
 #include <array>
+#include <cstdarg>
 #include <cstdlib>
 #include <stdexcept>
 #include <utility>
@@ -73,11 +74,12 @@ void FreeImageLibrary::Harden(const platform::DynamicLibrary& library,
     api.FreeImage_SetPluginEnabled(static_cast<FREE_IMAGE_FORMAT>(format),
                                    Enabled(static_cast<FREE_IMAGE_FORMAT>(format)) ? TRUE : FALSE);
   }
-  // The TIFF reader underneath writes a line to stderr for every tag it does not know, dozens a page.
-  using WarningHandler = void (*)(const char*, const char*, va_list);
-  using SetWarningHandler = WarningHandler (*)(WarningHandler);
-  if (void* set = library.Symbol("TIFFSetWarningHandler"); set != nullptr) {
-    reinterpret_cast<SetWarningHandler>(set)(nullptr);
+  // The TIFF reader underneath writes a line to stderr for every tag it does not know, dozens a page; a
+  // page that does not decode is reported by the library's own result.
+  using Handler = void (*)(const char*, const char*, va_list);
+  using SetHandler = Handler (*)(Handler);
+  for (const char* name : {"TIFFSetWarningHandler", "TIFFSetErrorHandler"}) {
+    if (void* set = library.Symbol(name); set != nullptr) reinterpret_cast<SetHandler>(set)(nullptr);
   }
 }
 

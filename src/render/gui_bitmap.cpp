@@ -79,14 +79,25 @@ bool CopiesDirectly(const FreeImageEntryPoints& api, FIBITMAP* image) {
   return bpp == 8 && api.FreeImage_GetPalette(image) != nullptr && !api.FreeImage_IsTransparent(image);
 }
 
+// Colour of 16 bits a channel goes to 8 bits (alpha kept); one channel of 16 bits or more, integer or
+// floating, is scaled linearly to 8-bit grey.
+bool ToEightBitChannels(const FreeImageEntryPoints& api, Working& work) {
+  switch (api.FreeImage_GetImageType(work.get())) {
+    case FIT_BITMAP:
+      return true;
+    case FIT_RGB16:
+    case FIT_RGBA16:
+      return work.Replace(api.FreeImage_ConvertTo32Bits(work.get()));
+    default:
+      return work.Replace(api.FreeImage_ConvertToStandardType(work.get(), TRUE));
+  }
+}
+
 }  // namespace
 
 TBitmap MakeGuiBitmap(const FreeImageEntryPoints& api, FIBITMAP* image, int angle, bool grayscale) {
   Working work(api, image);
-  if (api.FreeImage_GetImageType(work.get()) != FIT_BITMAP &&
-      !work.Replace(api.FreeImage_ConvertToStandardType(work.get(), TRUE))) {
-    return nullptr;
-  }
+  if (!ToEightBitChannels(api, work)) return nullptr;
   if (grayscale && !work.Replace(api.FreeImage_ConvertToGreyscale(work.get()))) return nullptr;
   if (angle % 360 != 0 && !work.Replace(api.FreeImage_Rotate(work.get(), angle, nullptr))) return nullptr;
   if (!CopiesDirectly(api, work.get()) && !work.Replace(api.FreeImage_ConvertTo32Bits(work.get()))) {

@@ -45,7 +45,9 @@ class TiffPrinting {
       : session_(session), plan_(plan), multi_(library), page_(library) {}
 
   void Run(std::string_view image) {
-    if (!multi_.OpenFromMemory(image)) throw EImageError("Could not load TIF file.");
+    // A file without a single readable directory opens, but there is nothing in it to print.
+    if (!multi_.OpenFromMemory(image) || multi_.PageCount() < 1)
+      throw EImageError("Could not load TIF file.");
     const int page_count = multi_.PageCount();
     if (page_count > kMaxImagePages) {
       throw EImageError("The image has " + std::to_string(page_count) + " pages; at most " +

@@ -34,7 +34,8 @@ class PrintImageFileTest : public ImageJobTest {
                               const std::vector<std::string>& options = {"-density", "72", "-units",
                                                                          "PixelsPerInch"}) {
     const std::filesystem::path path = folder_.path() / name;
-    std::vector<std::string> arguments = {"-size", size, "xc:" + colour};
+    std::vector<std::string> arguments = {"-size", size,
+                                          colour.find(':') == std::string::npos ? "xc:" + colour : colour};
     arguments.insert(arguments.end(), options.begin(), options.end());
     arguments.push_back(path.string());
     Convert(arguments);
@@ -119,17 +120,16 @@ TEST_F(PrintImageFileTest, TransparentPartsShowThePaper) {
   EXPECT_EQ(images[1].type, "smask");
 }
 
-// A BMP of 4 x 2 blue pixels whose header records 0 pixels per metre.
+// A BMP of 40 x 20 blue pixels whose header records 0 pixels per metre.
 std::string BmpWithoutResolution() {
   std::string pixels;
-  for (int row = 0; row < 2; ++row)
-    pixels += std::string("\xFF\x00\x00\xFF\x00\x00\xFF\x00\x00\xFF\x00\x00", 12);
+  for (int i = 0; i < 40 * 20; ++i) pixels += std::string("\xFF\x00\x00", 3);
   auto le32 = [](uint32_t value) {
     return std::string{static_cast<char>(value), static_cast<char>(value >> 8),
                        static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
   };
   std::string bmp = "BM" + le32(54 + static_cast<uint32_t>(pixels.size())) + le32(0) + le32(54);
-  bmp += le32(40) + le32(4) + le32(2) + std::string("\x01\x00\x18\x00", 4) + le32(0) +
+  bmp += le32(40) + le32(40) + le32(20) + std::string("\x01\x00\x18\x00", 4) + le32(0) +
          le32(static_cast<uint32_t>(pixels.size())) + le32(0) + le32(0) + le32(0) + le32(0);
   return bmp + pixels;
 }
@@ -156,7 +156,7 @@ std::string PngClaiming(const std::string& png, uint32_t width, uint32_t height)
 
 TEST_F(PrintImageFileTest, FilesThatAreNotWhatTheyClaimFailClearlyAndPrintNothing) {
   const std::string png = korvalen::test::ReadFile(Solid("small.png", "20x20", "red"));
-  const std::string jpeg = korvalen::test::ReadFile(Solid("big.jpg", "400x300", "plasma:", {}));
+  const std::string jpeg = korvalen::test::ReadFile(Solid("big.jpg", "400x300", "gradient:red-blue", {}));
   struct Case {
     std::string name;
     std::string content;
@@ -188,7 +188,7 @@ TEST_F(PrintImageFileTest, FilesThatAreNotWhatTheyClaimFailClearlyAndPrintNothin
 }
 
 TEST_F(PrintImageFileTest, TruncatedJpegPrintsWhatDecodesOrFailsButNeverCrashes) {
-  const std::string jpeg = korvalen::test::ReadFile(Solid("whole.jpg", "400x300", "plasma:", {}));
+  const std::string jpeg = korvalen::test::ReadFile(Solid("whole.jpg", "400x300", "gradient:red-blue", {}));
   const std::filesystem::path cut = folder_.path() / "cut.jpg";
   std::ofstream(cut, std::ios::binary) << jpeg.substr(0, jpeg.size() / 2);
   try {

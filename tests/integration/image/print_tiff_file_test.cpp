@@ -116,7 +116,7 @@ TEST_F(PrintTiffFileTest, PagesInSequenceReversedAndSelected) {
   EXPECT_EQ(printer_.Copies(), 2);
   Print(JobFile(ThreeColours(), "0|3,1-2|1|0|0|D|0|0|1"));
   EXPECT_EQ(PageColours(capture_.WaitForNew(1).at(0)), (std::vector<uint32_t>{kBlue, kGreen, kRed}));
-  EXPECT_TRUE(recording_.shown().empty());
+  EXPECT_EQ(recording_.Texts(), std::vector<std::string>{});
 }
 
 TEST_F(PrintTiffFileTest, ManualDuplexPrintsTwoJobsAroundThePrompt) {
@@ -144,7 +144,7 @@ TEST_F(PrintTiffFileTest, CancelAtThePromptKeepsTheFirstHalfOnly) {
 TEST_F(PrintTiffFileTest, OnePageIgnoresManualDuplex) {
   Print(JobFile(Tiff({"-size", "100x140", "xc:red"}), "0|A|0|0|1|D|0|0|1"));
   EXPECT_EQ(PageColours(capture_.WaitForNew(1).at(0)), (std::vector<uint32_t>{kRed}));
-  EXPECT_TRUE(recording_.shown().empty());
+  EXPECT_EQ(recording_.Texts(), std::vector<std::string>{});
 }
 
 TEST_F(PrintTiffFileTest, FitCentresAndActualSizeSitsInTheCorner) {
@@ -205,43 +205,35 @@ TEST_F(PrintTiffFileTest, TurnsMoveTheCornerMarker) {
 }
 
 TEST_F(PrintTiffFileTest, KindsOfPagesAndGrayscale) {
-  // A 16-bit grey page, a fax page (1 bit, Group 4) and a palette page, in one file.
-  const std::string mixed = Tiff({"(",
-                                  "-size",
-                                  "64x48",
-                                  "gradient:black-white",
-                                  "-depth",
-                                  "16",
-                                  "-colorspace",
-                                  "Gray",
-                                  ")",
-                                  "(",
-                                  "-size",
-                                  "1728x400",
-                                  "xc:white",
-                                  "-fill",
-                                  "black",
-                                  "-draw",
-                                  "rectangle 0,0 863,399",
-                                  "-monochrome",
-                                  "-compress",
-                                  "Group4",
-                                  ")",
-                                  "(",
-                                  "-size",
-                                  "32x32",
-                                  "xc:red",
-                                  "-type",
-                                  "Palette",
-                                  ")"});
+  // A 16-bit grey page, a fax page (1 bit, Group 4) and a palette page, made one by one and put together.
+  const std::vector<std::vector<std::string>> pages = {
+      {"-size", "64x48", "gradient:black-white", "-depth", "16", "-colorspace", "Gray"},
+      {"-size", "1728x400", "xc:white", "-fill", "black", "-draw", "rectangle 0,0 863,399", "-monochrome",
+       "-compress", "Group4"},
+      {"-size", "32x32", "xc:red", "-type", "Palette"},
+  };
+  std::vector<std::string> tiffcp = {"tiffcp"};
+  for (size_t i = 0; i < pages.size(); ++i) {
+    std::vector<std::string> arguments = pages[i];
+    arguments.push_back((folder_.path() / ("page" + std::to_string(i) + ".tif")).string());
+    Convert(arguments);
+    tiffcp.push_back(arguments.back());
+  }
+  tiffcp.push_back((folder_.path() / "mixed.tif").string());
+  korvalen::test::RunTool(tiffcp);
+  const std::string info = korvalen::test::RunTool({"tiffinfo", (folder_.path() / "mixed.tif").string()});
+  ASSERT_NE(info.find("Bits/Sample: 16"), std::string::npos) << info;
+  ASSERT_NE(info.find("CCITT Group 4"), std::string::npos) << info;
+  const std::string mixed = korvalen::test::ReadFile(folder_.path() / "mixed.tif");
   Print(JobFile(mixed, "0|A|0|0|0|D|0|0|1"));
   const CapturedJob job = capture_.WaitForNew(1).at(0);
   const std::vector<ListedImage> images = ListImages(job.file);
   ASSERT_EQ(images.size(), 3u);
-  EXPECT_EQ(images[0].width, 64);
-  EXPECT_EQ(images[1].width, 1728);
-  EXPECT_EQ(images[1].height, 400);
-  EXPECT_EQ(images[2].width, 32);
+  // Each page goes in at its own size (give or take the few pixels of padding cairo adds at the edges).
+  EXPECT_NEAR(images[0].width, 64, 4);
+  EXPECT_NEAR(images[1].width, 1728, 8);
+  EXPECT_NEAR(images[1].height, 400, 8);
+  EXPECT_NEAR(images[2].width, 32, 4);
   EXPECT_TRUE(
       IsNear(MiddleColour(RasterisePage(job.file, 3, kDpi), InkBox(RasterisePage(job.file, 3, kDpi))), kRed));
 
@@ -257,21 +249,17 @@ TEST_F(PrintTiffFileTest, PrintingFailuresAreReportedAndTheStartedJobEnded) {
     std::string image;
     std::string fields;
     std::string message;
-    size_t printed_pages;  // of the job that was started, if any
+    int printed_pages;  // of the job that was started; -1 when none was
   };
-  std::string tiny;
-  {
-    const std::filesystem::path many = folder_.path() / "many.tif";
-    WriteTinyPages(many, 2);
-    tiny = WithDirectoryLoop(korvalen::test::ReadFile(many));
-  }
   const std::vector<Case> cases = {
       {ThreeColours(), "0|1,99|0|0|0|D|0|0|1", "Error: out_of_range\r\nList index out of bounds (98)", 1},
+      // The job had started: it is ended, empty.
       {ThreeColours(), "0|0|0|0|0|D|0|0|1", "Error: out_of_range\r\nList index out of bounds (-1)", 0},
-      {ThreeColours(), "0|2,a|0|0|0|D|0|0|1", "Error: EConvertError\r\n'a' is not a valid integer value", 0},
-      {"not an image at all", "0|A|0|0|0|D|0|0|1", "Error: EImageError\r\nCould not load TIF file.", 0},
+      {ThreeColours(), "0|2,a|0|0|0|D|0|0|1", "Error: EConvertError\r\n'a' is not a valid integer value", -1},
+      {"not an image at all", "0|A|0|0|0|D|0|0|1", "Error: EImageError\r\nCould not load TIF file.", -1},
+      // A header whose only directory is missing.
       {std::string("II*\0\x08\0\0\0", 8), "0|A|0|0|0|D|0|0|1",
-       "Error: EImageError\r\nCould not load TIF file.", 0},
+       "Error: EImageError\r\nCould not load TIF file.", -1},
   };
   for (const Case& c : cases) {
     const size_t before = recording_.shown().size();
@@ -281,9 +269,12 @@ TEST_F(PrintTiffFileTest, PrintingFailuresAreReportedAndTheStartedJobEnded) {
     EXPECT_EQ(closes_, closes + 1);
     EXPECT_FALSE(printer_.Printing());
     if (c.printed_pages > 0) {
-      EXPECT_EQ(PdfPageCount(capture_.WaitForNew(1).at(0).file), static_cast<int>(c.printed_pages));
+      EXPECT_EQ(PdfPageCount(capture_.WaitForNew(1).at(0).file), c.printed_pages) << c.fields;
+    } else if (c.printed_pages == 0) {
+      capture_.WaitForNew(1);
     }
   }
+  EXPECT_TRUE(capture_.NewSoFar().empty());
 }
 
 TEST_F(PrintTiffFileTest, HostileFilesEndClearlyInBoundedTime) {
@@ -308,7 +299,7 @@ TEST_F(PrintTiffFileTest, UnreadableOptionsReachTheCallerBeforeAnythingPrints) {
   EXPECT_THROW(Print(JobFile(ThreeColours(), "0|A|0|0|0|D|0|0")), ETrailerError);
   EXPECT_THROW(Print(JobFile(ThreeColours(), "0|A|0|x|0|D|0|0|1")), std::runtime_error);
   EXPECT_THROW(Print(JobFile(ThreeColours(), "0|1-|0|0|0|D|0|0|1")), std::runtime_error);
-  EXPECT_TRUE(recording_.shown().empty());
+  EXPECT_EQ(recording_.Texts(), std::vector<std::string>{});
   EXPECT_TRUE(capture_.NewSoFar().empty());
 }
 
@@ -323,7 +314,7 @@ TEST_F(PrintTiffFileTest, EncryptedJobPrintsFromItsDecryptedContent) {
       << security::test::OpenSslEncrypt(plain, "pass phrase", "saltsalt", "initialisation v", 1000);
   Print(path);
   EXPECT_EQ(PageColours(capture_.WaitForNew(1).at(0)), (std::vector<uint32_t>{kGreen}));
-  EXPECT_TRUE(recording_.shown().empty());
+  EXPECT_EQ(recording_.Texts(), std::vector<std::string>{});
 }
 
 }  // namespace
