@@ -1,7 +1,10 @@
 #include "render/free_object.h"
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "render/gif_frame_sizes.h"
 #include "render/gui_bitmap.h"
 
 namespace korvalen::render {
@@ -25,6 +28,23 @@ struct OwnedImage {
   }
   FIBITMAP* Take() { return std::exchange(image, nullptr); }
 };
+
+// The size check before decoding: from the header where the library reads one alone, else (GIF) from the
+// file's own block structure.
+void CheckDeclaredSize(const FreeImageEntryPoints& api, FREE_IMAGE_FORMAT format, FIBITMAP* header,
+                       std::string_view bytes) {
+  if (header != nullptr) {
+    CheckImageSize(api.FreeImage_GetWidth(header), api.FreeImage_GetHeight(header));
+  } else if (format == FIF_GIF) {
+    const GifSize size = LargestGifFrame(bytes);
+    CheckImageSize(size.width, size.height);
+  }
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
 
 }  // namespace
 
@@ -74,7 +94,9 @@ bool TFreeBitmap::Load(const std::filesystem::path& path) {
   if (api.FreeImage_FIFSupportsNoPixels(format)) {
     OwnedImage header{api, api.FreeImage_Load(format, name.c_str(), FIF_LOAD_NOPIXELS)};
     if (header.image == nullptr) return false;
-    CheckImageSize(api.FreeImage_GetWidth(header.image), api.FreeImage_GetHeight(header.image));
+    CheckDeclaredSize(api, format, header.image, {});
+  } else {
+    CheckDeclaredSize(api, format, nullptr, ReadFile(path));
   }
   return Replace(api.FreeImage_Load(format, name.c_str(), 0));
 }
@@ -88,7 +110,9 @@ bool TFreeBitmap::LoadFromMemory(std::string_view bytes) {
     const TFreeMemoryIO header_memory(bytes, Library());
     OwnedImage header{api, api.FreeImage_LoadFromMemory(format, header_memory.Handle(), FIF_LOAD_NOPIXELS)};
     if (header.image == nullptr) return false;
-    CheckImageSize(api.FreeImage_GetWidth(header.image), api.FreeImage_GetHeight(header.image));
+    CheckDeclaredSize(api, format, header.image, bytes);
+  } else {
+    CheckDeclaredSize(api, format, nullptr, bytes);
   }
   return Replace(api.FreeImage_LoadFromMemory(format, memory.Handle(), 0));
 }
@@ -147,6 +171,8 @@ bool TFreeMultiBitmap::OpenFromMemory(std::string_view bytes) {
   if (api.FreeImage_FIFSupportsNoPixels(format)) {
     header_memory_ = std::make_unique<TFreeMemoryIO>(bytes, Library());
     headers_ = api.FreeImage_LoadMultiBitmapFromMemory(format, header_memory_->Handle(), FIF_LOAD_NOPIXELS);
+  } else {
+    CheckDeclaredSize(api, format, nullptr, bytes);
   }
   return true;
 }

@@ -162,7 +162,12 @@ TEST_F(PrintImageFileTest, FilesThatAreNotWhatTheyClaimFailClearlyAndPrintNothin
     std::string content;
     std::string message;
   };
+  std::string gif = korvalen::test::ReadFile(Solid("small.gif", "20x20", "red"));
+  gif.replace(6, 4, "\xFF\xFF\xFF\xFF");  // the logical screen: 65535 x 65535
   const std::vector<Case> cases = {
+      // The image library reads no GIF size without decoding; the file's own blocks tell it.
+      {"huge.gif", gif,
+       "The image is too large to print: 65535 x 65535 pixels (at most 32767 on a side and 128 megapixels)."},
       {"huge.png", PngClaiming(png, 65535, 65535),
        "The image is too large to print: 65535 x 65535 pixels (at most 32767 on a side and 128 megapixels)."},
       {"wide.png", PngClaiming(png, 40000, 10),
