@@ -35,11 +35,11 @@ trap cleanup EXIT
 # shellcheck disable=SC1091
 . "$testenv/env.sh"
 
-# 7746 x 5164 = 40 megapixels, a photo-like picture at 300 dpi.
-$convert -size 7746x5164 plasma:fractal -seed 7 -blur 0x1 -density 300 -units PixelsPerInch -quality 90 \
+# 7746 x 5164 = 40 megapixels of noisy colour (hard to compress, like a photo) at 300 dpi.
+$convert -size 7746x5164 gradient:red-blue -attenuate 0.5 +noise Gaussian -density 300 -units PixelsPerInch -quality 90 \
   "$work/photo.jpg"
 # An A4 page scanned in colour at 150 dpi (1240 x 1754), LZW-compressed; 100 and 20 of them.
-$convert -size 1240x1754 plasma:fractal -seed 3 -density 150 -units PixelsPerInch -depth 8 -compress LZW \
+$convert -size 1240x1754 gradient:white-navy -attenuate 0.2 +noise Gaussian -density 150 -units PixelsPerInch -depth 8 -compress LZW \
   "$work/page.tif"
 pages=()
 for _ in $(seq 100); do pages+=("$work/page.tif"); done
