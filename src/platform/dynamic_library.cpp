@@ -16,6 +16,18 @@ DynamicLibrary::DynamicLibrary(const std::filesystem::path& absolute_path, bool 
   }
 }
 
+DynamicLibrary DynamicLibrary::System(const std::string& file_name) {
+  // A bare name without a folder: dlopen searches only the system's folders for it, never the current one.
+  if (file_name.find('/') != std::string::npos)
+    throw std::runtime_error("not a bare library name: " + file_name);
+  void* handle = dlopen(file_name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* why = dlerror();
+    throw std::runtime_error(why != nullptr ? why : "cannot load " + file_name);
+  }
+  return DynamicLibrary(handle);
+}
+
 DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
   if (this != &other) {
     if (handle_ != nullptr) dlclose(handle_);

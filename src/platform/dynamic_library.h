@@ -15,6 +15,9 @@ class DynamicLibrary {
   // `keep_mapped`: the code stays in memory after the owner ends (RTLD_NODELETE), for libraries such as GTK
   // that register process-wide state and cannot be unloaded safely.
   explicit DynamicLibrary(const std::filesystem::path& absolute_path, bool keep_mapped = false);
+  // A library of the system by its file name ("libfoo.so.3"), found by the loader's own search of the
+  // system's folders. Throws like the constructor.
+  static DynamicLibrary System(const std::string& file_name);
   DynamicLibrary(DynamicLibrary&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
   DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;
   DynamicLibrary(const DynamicLibrary&) = delete;
@@ -26,6 +29,8 @@ class DynamicLibrary {
   void* Symbol(const char* name) const;
 
  private:
+  explicit DynamicLibrary(void* handle) : handle_(handle) {}
+
   void* handle_ = nullptr;
 };
 

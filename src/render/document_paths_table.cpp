@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "render/print_image_file.h"
 #include "render/print_pdf_file.h"
+#include "render/print_tiff_file.h"
 #include "render/shell_print_to.h"
 #include "render/text_print.h"
 
@@ -15,6 +17,13 @@ jobs::DocumentPaths BuiltInDocumentPaths() {
   };
   paths.pdf = [](jobs::PrintSession& session, const std::filesystem::path& path, int copies) {
     PrintPdfFile(session, path, copies);
+  };
+  paths.tiff = [](jobs::PrintSession& session, const std::filesystem::path& path, int copies) {
+    PrintTiffFile(session, path, copies);
+  };
+  paths.is_image = [](const std::filesystem::path& path) { return IsImageFile(path); };
+  paths.image = [](jobs::PrintSession& session, const std::filesystem::path& path, int copies) {
+    PrintImageFile(session, path, copies);
   };
   paths.print_to = [](jobs::PrintSession& session, const std::filesystem::path& path, int copies) {
     // Copies chosen in the print dialog apply to a file that asked for one copy.

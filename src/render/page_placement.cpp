@@ -27,24 +27,14 @@ int RoundHalfEven(double value) {
   return static_cast<int>(floor);
 }
 
-PagePlacement PlacePage(const PlacementInput& input) {
-  PagePlacement placement;
-  const bool auto_turn = input.auto_rotate && input.rotation == 0;
-  bool turned_by_auto = false;
-  bool turned_axes = false;
-  if (auto_turn) {
-    turned_by_auto = input.page_width > input.page_height;
-    turned_axes = turned_by_auto;
-    placement.rotation = turned_by_auto ? 3 : 0;
-  } else {
-    placement.rotation = input.rotation;
-    turned_axes = input.rotation % 2 != 0;
-  }
-  const double across = turned_axes ? input.page_height : input.page_width;
-  const double down = turned_axes ? input.page_width : input.page_height;
-  const double natural_width = across / kPointsPerInch * input.xdpi;
-  const double natural_height = down / kPointsPerInch * input.ydpi;
+namespace {
 
+// The rectangle for a page whose natural size on the printer, after its turn, is natural_width x
+// natural_height device pixels.
+PagePlacement Place(const PlacementInput& input, double natural_width, double natural_height, int rotation,
+                    bool turned_by_auto) {
+  PagePlacement placement;
+  placement.rotation = rotation;
   if (input.fit && input.custom_width == 0) {
     const double scale = std::min(input.area_width / natural_width, input.area_height / natural_height);
     placement.width = RoundHalfEven(natural_width * scale);
@@ -65,6 +55,33 @@ PagePlacement PlacePage(const PlacementInput& input) {
     placement.y = Centred(input.area_height, placement.height);
   }
   return placement;
+}
+
+struct Turn {
+  int rotation = 0;
+  bool turned_axes = false;
+  bool turned_by_auto = false;
+};
+
+Turn TurnOf(const PlacementInput& input, bool landscape) {
+  if (input.auto_rotate && input.rotation == 0) return {landscape ? 3 : 0, landscape, landscape};
+  return {input.rotation, input.rotation % 2 != 0, false};
+}
+
+}  // namespace
+
+PagePlacement PlacePage(const PlacementInput& input) {
+  const Turn turn = TurnOf(input, input.page_width > input.page_height);
+  const double across = turn.turned_axes ? input.page_height : input.page_width;
+  const double down = turn.turned_axes ? input.page_width : input.page_height;
+  return Place(input, across / kPointsPerInch * input.xdpi, down / kPointsPerInch * input.ydpi, turn.rotation,
+               turn.turned_by_auto);
+}
+
+PagePlacement PlaceImagePage(const PlacementInput& input, int natural_width, int natural_height) {
+  const Turn turn = TurnOf(input, natural_width > natural_height);
+  return Place(input, turn.turned_axes ? natural_height : natural_width,
+               turn.turned_axes ? natural_width : natural_height, turn.rotation, turn.turned_by_auto);
 }
 
 }  // namespace korvalen::render

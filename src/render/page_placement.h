@@ -29,7 +29,12 @@ struct PagePlacement {
   bool operator==(const PagePlacement&) const = default;
 };
 
+// A document page: its size in points (page_width, page_height) turned and brought to device pixels.
 PagePlacement PlacePage(const PlacementInput& input);
+// An image page whose natural size on the printer, before any turn, is natural_width x natural_height
+// device pixels (page_width and page_height of `input` are not used). The turn is the same as for a
+// document page; the image library turns images counter-clockwise, by (4 - rotation) % 4 quarter turns.
+PagePlacement PlaceImagePage(const PlacementInput& input, int natural_width, int natural_height);
 
 // Rounds to the nearest integer, halves to even; clamped to the int range (NaN gives 0).
 int RoundHalfEven(double value);

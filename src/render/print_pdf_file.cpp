@@ -1,8 +1,6 @@
 #include "render/print_pdf_file.h"
 
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -11,7 +9,7 @@
 
 #include "printer/printer_canvas.h"
 #include "render/duplex_prompt.h"
-#include "render/error_class_name.h"
+#include "render/job_file_content.h"
 #include "render/memory_stream.h"
 #include "render/page_list.h"
 #include "render/page_placement.h"
@@ -19,53 +17,10 @@
 #include "render/pdf_document.h"
 #include "render/pdf_exception.h"
 #include "render/pdf_options.h"
-#include "security/job_file_decryption.h"
 #include "security/plain_bytes.h"
 
 namespace korvalen::render {
 namespace {
-
-void ReadWholeFile(const std::filesystem::path& path, security::PlainBytes& content) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw std::runtime_error("Cannot open file \"" + path.string() + "\"");
-  content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  if (file.bad()) throw std::runtime_error("Cannot read file \"" + path.string() + "\"");
-}
-
-// Decrypts the job file into memory; the file on disk stays encrypted. False when the failure was reported.
-bool DecryptWholeFile(jobs::PrintSession& session, const std::filesystem::path& path,
-                      security::PlainBytes& content) {
-  try {
-    if (!session.download.ClientKey) throw std::logic_error("The download has no client key");
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error("Cannot open file \"" + path.string() + "\"");
-    security::DecryptJobFile(file, content, session.download.EncMetadata, *session.download.ClientKey);
-    return true;
-  } catch (const std::exception& error) {
-    session.ui.ShowErrorBox("Error while decrypting: " + ErrorClassName(error) + "\r\n" + error.what());
-    session.close_main_window();
-    return false;
-  }
-}
-
-// Ends the printer job on a way out through an error, so that the pages already drawn come out; the error
-// that is unwinding is the one reported.
-class JobEnder {
- public:
-  explicit JobEnder(printer::TPrinter& printer) : printer_(printer) {}
-  ~JobEnder() {
-    if (!printer_.Printing()) return;
-    try {
-      printer_.EndDoc();
-    } catch (...) {
-    }
-  }
-  JobEnder(const JobEnder&) = delete;
-  JobEnder& operator=(const JobEnder&) = delete;
-
- private:
-  printer::TPrinter& printer_;
-};
 
 struct PrintPlan {
   TWPDFOptions options;
@@ -88,7 +43,7 @@ class PdfPrinting {
     const PageSequence sequence = BuildPageSequence(pages, plan_.options.ReverseOrder, manual_duplex);
     if (AutoTurn()) printer.SetOrientation(printer::TPrinterOrientation::Portrait);
 
-    JobEnder ender(printer);
+    PrinterJobEnder ender(printer);
     printer.BeginDoc();
     DrawPages(document, sequence.first);
     if (sequence.manual_duplex) {
@@ -153,11 +108,6 @@ PrintPlan ReadPlan(jobs::PrintSession& session, std::string_view content) {
   return plan;
 }
 
-void Report(jobs::PrintSession& session, std::string_view prefix, const std::exception& error) {
-  session.ui.ShowErrorBox(std::string(prefix) + ErrorClassName(error) + "\r\n" + error.what());
-  session.close_main_window();
-}
-
 }  // namespace
 
 void PrintPdfFile(jobs::PrintSession& session, const std::filesystem::path& path, int copies) {
@@ -167,11 +117,7 @@ void PrintPdfFile(jobs::PrintSession& session, const std::filesystem::path& path
 void PrintPdfFile(jobs::PrintSession& session, const std::filesystem::path& path, int copies,
                   PdfEngine& engine) {
   security::PlainBytes content;
-  if (session.download.EncryptJob) {
-    if (!DecryptWholeFile(session, path, content)) return;
-  } else {
-    ReadWholeFile(path, content);
-  }
+  if (!ReadJobFileContent(session, path, content)) return;
   const std::string_view bytes(content.data(), content.size());
   const PrintPlan plan = ReadPlan(session, bytes);
 
@@ -183,9 +129,9 @@ void PrintPdfFile(jobs::PrintSession& session, const std::filesystem::path& path
   try {
     PdfPrinting(session, plan).Run(engine, bytes);
   } catch (const EPdfException& error) {
-    Report(session, "PDF error: ", error);
+    ReportPrintingError(session, "PDF error: ", error);
   } catch (const std::exception& error) {
-    Report(session, "Error: ", error);
+    ReportPrintingError(session, "Error: ", error);
   }
 }
 

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <cairo.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+
+#include "printer/printer_canvas.h"
+#include "render/free_image_library.h"
+
+namespace korvalen::render {
+
+// A bitmap the printer canvas draws: a cairo image surface owned by whoever made it.
+using TBitmap = std::unique_ptr<cairo_surface_t, printer::detail::CairoDeleter>;
+
+// An image that cannot be read or is too large to be printed.
+class EImageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The largest image the binding decodes: cairo's own limit on a side, and about 512 MB as a printable
+// bitmap. The size is read from the file's header before any pixel is decoded.
+inline constexpr unsigned kMaxImageSide = 32767;
+inline constexpr unsigned long long kMaxImagePixels = 128ull * 1024 * 1024;
+
+// Root of the image library's wrappers: making one loads the library when it is not loaded yet.
+class TFreeObject {
+ public:
+  explicit TFreeObject(FreeImageLibrary& library);
+  virtual ~TFreeObject() = default;
+  TFreeObject(const TFreeObject&) = delete;
+  TFreeObject& operator=(const TFreeObject&) = delete;
+
+  virtual bool IsValid() const { return false; }
+
+ protected:
+  FreeImageLibrary& Library() const { return library_; }
+  const FreeImageEntryPoints& Api() const { return library_.Api(); }
+
+ private:
+  FreeImageLibrary& library_;
+};
+
+// One image of the library.
+class TFreeBitmap : public TFreeObject {
+ public:
+  // Asked before the held image is replaced by another: true keeps the old image alive (its owner releases
+  // it), false lets the bitmap release it.
+  using ChangingEvent = std::function<bool(FIBITMAP* old_image, FIBITMAP* new_image)>;
+  using ChangeEvent = std::function<void()>;
+
+  explicit TFreeBitmap(FreeImageLibrary& library = ProcessFreeImage());
+  ~TFreeBitmap() override;
+
+  bool IsValid() const override { return image_ != nullptr; }
+  FIBITMAP* Handle() const { return image_; }
+  void SetOnChanging(ChangingEvent event) { on_changing_ = std::move(event); }
+  void SetOnChange(ChangeEvent event) { on_change_ = std::move(event); }
+
+  // Takes `image` in place of the held one; false (and nothing changes) when it is null.
+  virtual bool Replace(FIBITMAP* image);
+  // Forgets the held image without releasing it (a locked page goes back to its multi-page image).
+  void Release() { image_ = nullptr; }
+
+  // False when the format is unknown, not readable or the data does not decode. Throws EImageError when the
+  // header declares a size above the limits.
+  bool Load(const std::filesystem::path& path);
+  // The whole image in memory; recognised by content alone. `bytes` may go once this returns.
+  bool LoadFromMemory(std::string_view bytes);
+
+  unsigned Width() const;
+  unsigned Height() const;
+  // Dots per inch; 0 when the image records none.
+  double HorizontalResolution() const;
+  double VerticalResolution() const;
+
+  // A printable copy, turned by `angle` degrees counter-clockwise (0, 90, 180 or 270) and in grey when
+  // asked; null when the library cannot convert it.
+  TBitmap MakeGuiBitmap(int angle, bool grayscale) const;
+
+ protected:
+  virtual bool DoChanging(FIBITMAP* old_image, FIBITMAP* new_image);
+  virtual void Change();
+
+ private:
+  FIBITMAP* image_ = nullptr;
+  ChangingEvent on_changing_;
+  ChangeEvent on_change_;
+};
+
+// A memory stream of the library over bytes the caller keeps alive.
+class TFreeMemoryIO : public TFreeObject {
+ public:
+  TFreeMemoryIO(std::string_view bytes, FreeImageLibrary& library = ProcessFreeImage());
+  ~TFreeMemoryIO() override;
+
+  bool IsValid() const override { return memory_ != nullptr; }
+  FIMEMORY* Handle() const { return memory_; }
+  // The format recognised from the content; FIF_UNKNOWN when none, or when its reader is not enabled.
+  FREE_IMAGE_FORMAT FileType() const;
+
+ private:
+  FIMEMORY* memory_ = nullptr;
+};
+
+// A multi-page image, read from memory. Pages are decoded one at a time, when locked.
+class TFreeMultiBitmap : public TFreeObject {
+ public:
+  explicit TFreeMultiBitmap(FreeImageLibrary& library = ProcessFreeImage());
+  ~TFreeMultiBitmap() override;
+
+  bool IsValid() const override { return multi_ != nullptr; }
+  // `bytes` must stay alive until Close. False when the content is no multi-page image the library reads.
+  bool OpenFromMemory(std::string_view bytes);
+  int PageCount() const;
+  // Decodes page `index` (0-based) into `target`. Throws std::out_of_range for an index outside the image,
+  // EImageError for a page above the size limits or one that does not decode.
+  void LockPage(int index, TFreeBitmap& target);
+  void UnlockPage(TFreeBitmap& target, bool changed);
+  void Close(int flags = 0);
+
+ private:
+  void CheckPageSize(int index);
+
+  FIMULTIBITMAP* multi_ = nullptr;
+  std::unique_ptr<TFreeMemoryIO> memory_;
+  // The same content opened a second time for headers only: a page's size is known before it is decoded.
+  std::unique_ptr<TFreeMemoryIO> header_memory_;
+  FIMULTIBITMAP* headers_ = nullptr;
+};
+
+// Throws EImageError when a side or the pixel count is above the limits.
+void CheckImageSize(unsigned width, unsigned height);
+
+}  // namespace korvalen::render

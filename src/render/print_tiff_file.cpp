@@ -1,0 +1,141 @@
+#include "render/print_tiff_file.h"
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "printer/printer_canvas.h"
+#include "render/free_object.h"
+#include "render/image_placement.h"
+#include "render/job_file_content.h"
+#include "render/page_list.h"
+#include "render/page_placement.h"
+#include "render/page_sequence.h"
+#include "render/tiff_options.h"
+#include "security/plain_bytes.h"
+
+namespace korvalen::render {
+namespace {
+
+struct PrintPlan {
+  TWTIFOptions options;
+  std::optional<ExpandedPageList> page_list;
+};
+
+// The page goes back to its multi-page image on every way out.
+class LockedPage {
+ public:
+  LockedPage(TFreeMultiBitmap& multi, int index, TFreeBitmap& target) : multi_(multi), target_(target) {
+    multi_.LockPage(index, target_);
+  }
+  ~LockedPage() { multi_.UnlockPage(target_, false); }
+  LockedPage(const LockedPage&) = delete;
+  LockedPage& operator=(const LockedPage&) = delete;
+
+ private:
+  TFreeMultiBitmap& multi_;
+  TFreeBitmap& target_;
+};
+
+class TiffPrinting {
+ public:
+  TiffPrinting(jobs::PrintSession& session, const PrintPlan& plan, FreeImageLibrary& library)
+      : session_(session), plan_(plan), multi_(library), page_(library) {}
+
+  void Run(std::string_view image) {
+    // A file without a single readable directory opens, but there is nothing in it to print.
+    if (!multi_.OpenFromMemory(image) || multi_.PageCount() < 1)
+      throw EImageError("Could not load TIF file.");
+    const int page_count = multi_.PageCount();
+    if (page_count > kMaxImagePages) {
+      throw EImageError("The image has " + std::to_string(page_count) + " pages; at most " +
+                        std::to_string(kMaxImagePages) + " are printed.");
+    }
+    const bool manual_duplex = plan_.options.ManualDuplex && page_count >= 2;
+    const std::vector<int> pages = plan_.page_list ? SortPageList(*plan_.page_list) : AllPages(page_count);
+    const PageSequence sequence = BuildPageSequence(pages, plan_.options.ReverseOrder, manual_duplex);
+    printer::TPrinter& printer = session_.printer;
+    if (plan_.options.AutoRotate && plan_.options.Rotation == 0) {
+      printer.SetOrientation(printer::TPrinterOrientation::Portrait);
+    }
+
+    PrinterJobEnder ender(printer);
+    printer.BeginDoc();
+    DrawPages(sequence.first);
+    if (sequence.manual_duplex) {
+      printer.EndDoc();
+      if (!AskForSecondHalf(session_.ui, plan_.options.DuplexMessage)) return;
+      printer.BeginDoc();
+      DrawPages(sequence.second);
+    }
+    printer.EndDoc();
+  }
+
+ private:
+  void DrawPages(const std::vector<int>& pages) {
+    printer::TPrinter& printer = session_.printer;
+    int drawn = 0;
+    for (const int number : pages) {
+      const LockedPage locked(multi_, number - 1, page_);
+      const PagePlacement placement = Place();
+      if (drawn >= 1) printer.NewPage();
+      const TBitmap bitmap =
+          page_.MakeGuiBitmap(ImageLibraryAngle(placement.rotation), plan_.options.Grayscale);
+      if (!bitmap)
+        throw EImageError("Page " + std::to_string(number) + " could not be converted for printing.");
+      printer.Canvas().StretchDraw(
+          {placement.x, placement.y, placement.x + placement.width, placement.y + placement.height},
+          bitmap.get());
+      ++drawn;
+    }
+  }
+
+  PagePlacement Place() const {
+    printer::TPrinter& printer = session_.printer;
+    PlacementInput input;
+    input.area_width = printer.PageWidth();
+    input.area_height = printer.PageHeight();
+    input.xdpi = printer.XDPI();
+    input.ydpi = printer.YDPI();
+    input.custom_width = session_.CustomPaperSize.width;
+    input.custom_height = session_.CustomPaperSize.height;
+    input.auto_rotate = plan_.options.AutoRotate;
+    // The producer sends 0..3; anything else is taken as that many quarter turns.
+    input.rotation = ((plan_.options.Rotation % 4) + 4) % 4;
+    input.auto_center = plan_.options.AutoCenter;
+    input.fit = plan_.options.PageScaling == 1;
+    return PlaceImagePage(input, NaturalDeviceSize(page_.Width(), page_.HorizontalResolution(), input.xdpi),
+                          NaturalDeviceSize(page_.Height(), page_.VerticalResolution(), input.ydpi));
+  }
+
+  jobs::PrintSession& session_;
+  const PrintPlan& plan_;
+  TFreeMultiBitmap multi_;
+  TFreeBitmap page_;
+};
+
+}  // namespace
+
+void PrintTiffFile(jobs::PrintSession& session, const std::filesystem::path& path, int copies,
+                   FreeImageLibrary& library) {
+  security::PlainBytes content;
+  if (!ReadJobFileContent(session, path, content)) return;
+  PrintPlan plan;
+  const std::string_view image = ReadTiffOptions({content.data(), content.size()}, plan.options);
+  if (!SelectsAllPages(plan.options.PageRange)) plan.page_list = ExpandPageList(plan.options.PageRange);
+
+  printer::TPrinter& printer = session.printer;
+  printer.SetRawMode(false);
+  printer.SetCopies(copies);
+  printer.SetTitle(path.filename().string());
+
+  try {
+    TiffPrinting(session, plan, library).Run(image);
+  } catch (const std::exception& error) {
+    ReportPrintingError(session, "Error: ", error);
+  }
+}
+
+}  // namespace korvalen::render

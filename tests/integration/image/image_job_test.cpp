@@ -1,0 +1,124 @@
+#include "image_job_test.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "support/process.h"
+
+namespace korvalen::render::test {
+
+using korvalen::test::Raster;
+
+namespace {
+
+bool IsInk(uint32_t pixel) {
+  return ((pixel >> 16) & 0xFF) < 235 || ((pixel >> 8) & 0xFF) < 235 || (pixel & 0xFF) < 235;
+}
+
+}  // namespace
+
+Box InkBox(const Raster& raster) {
+  Box box{raster.width, raster.height, 0, 0};
+  for (int y = 0; y < raster.height; ++y) {
+    for (int x = 0; x < raster.width; ++x) {
+      if (!IsInk(raster.At(x, y))) continue;
+      box.left = std::min(box.left, x);
+      box.top = std::min(box.top, y);
+      box.right = std::max(box.right, x + 1);
+      box.bottom = std::max(box.bottom, y + 1);
+    }
+  }
+  return box.right == 0 ? Box{} : box;
+}
+
+uint32_t MiddleColour(const Raster& raster, const Box& box) {
+  return raster.At((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+}
+
+bool IsNear(uint32_t colour, uint32_t expected, int tolerance) {
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int a = static_cast<int>((colour >> shift) & 0xFF);
+    const int b = static_cast<int>((expected >> shift) & 0xFF);
+    if (std::abs(a - b) > tolerance) return false;
+  }
+  return true;
+}
+
+std::vector<ListedImage> ListImages(const std::filesystem::path& pdf) {
+  std::istringstream lines(korvalen::test::RunTool({"pdfimages", "-list", pdf.string()}));
+  std::string line;
+  std::getline(lines, line);  // heading
+  std::getline(lines, line);  // rule
+  std::vector<ListedImage> images;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    int page = 0, number = 0;
+    ListedImage image;
+    fields >> page >> number >> image.type >> image.width >> image.height >> image.colour;
+    int components = 0;
+    fields >> components >> image.bits;
+    if (fields) images.push_back(image);
+  }
+  return images;
+}
+
+int PdfPageCount(const std::filesystem::path& pdf) {
+  const std::string info = korvalen::test::RunTool({"pdfinfo", pdf.string()});
+  const size_t at = info.find("Pages:");
+  return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+void Convert(const std::vector<std::string>& arguments) {
+  // The system's own ImageMagick, not a wrapper that may stand before it on PATH.
+  std::vector<std::string> argv = {std::filesystem::exists("/usr/bin/convert") ? "/usr/bin/convert"
+                                                                               : "convert"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  korvalen::test::RunTool(argv);
+}
+
+std::string Trailer(const std::string& fields) {
+  std::string trailer = fields + "|";
+  std::string length = std::to_string(trailer.size() + 1);
+  while (std::to_string(trailer.size() + length.size()) != length)
+    length = std::to_string(trailer.size() + length.size());
+  return trailer + length;
+}
+
+void ImageJobTest::SetUpTestSuite() {
+  env_ = new korvalen::test::TestEnv(korvalen::test::TestEnv::Load());
+  home_ = new korvalen::test::TempDir();
+  // libcups reads both once, at its first use in the process.
+  ::setenv("CUPS_SERVER", env_->CupsServer().c_str(), 1);
+  ::setenv("HOME", home_->path().c_str(), 1);
+  cupsSetServer(nullptr);
+}
+
+ImageJobTest::ImageJobTest() : capture_(*env_, kQueue) {
+  printer_.SetPrinter(kQueue);
+}
+
+Box ImageJobTest::Expected(int left, int top, int right, int bottom, int dpi) {
+  const double margin = kMarginPoints / 72.0 * dpi;
+  const double scale = dpi / 600.0;
+  auto at = [&](int device) { return static_cast<int>(std::lround(margin + device * scale)); };
+  return {at(left), at(top), at(right), at(bottom)};
+}
+
+bool ImageJobTest::Near(const Box& actual, const Box& expected, int tolerance) {
+  return std::abs(actual.left - expected.left) <= tolerance &&
+         std::abs(actual.top - expected.top) <= tolerance &&
+         std::abs(actual.right - expected.right) <= tolerance &&
+         std::abs(actual.bottom - expected.bottom) <= tolerance;
+}
+
+std::vector<std::string> ImageJobTest::TextsSince(size_t before) const {
+  const std::vector<std::string> all = recording_.Texts();
+  return {all.begin() + static_cast<long>(before), all.end()};
+}
+
+std::ostream& operator<<(std::ostream& out, const Box& box) {
+  return out << "(" << box.left << ", " << box.top << ")-(" << box.right << ", " << box.bottom << ")";
+}
+
+}  // namespace korvalen::render::test

@@ -1,0 +1,271 @@
+// Image files printed through the shared cupsd's office queue: where the image lands on the page, what
+// is embedded, encrypted files, and files that are not what they claim to be.
+#include "render/print_image_file.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "image_job_test.h"
+#include "render/free_object.h"
+#include "security/rsa_key_pair.h"
+#include "security/rsa_key_xml.h"
+#include "server_side.h"
+#include "support/process.h"
+
+namespace korvalen::render::test {
+namespace {
+
+using korvalen::test::CapturedJob;
+using korvalen::test::RasterisePage;
+using korvalen::test::RunTool;
+
+constexpr int kDpi = 50;  // one raster pixel is 12 device pixels
+
+class PrintImageFileTest : public ImageJobTest {
+ protected:
+  // A solid image made by convert; `name` carries the placement keys.
+  std::filesystem::path Solid(const std::string& name, const std::string& size, const std::string& colour,
+                              const std::vector<std::string>& options = {"-density", "72", "-units",
+                                                                         "PixelsPerInch"}) {
+    const std::filesystem::path path = folder_.path() / name;
+    std::vector<std::string> arguments = {"-size", size,
+                                          colour.find(':') == std::string::npos ? "xc:" + colour : colour};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.push_back(path.string());
+    Convert(arguments);
+    return path;
+  }
+
+  CapturedJob PrintOne(const std::filesystem::path& path, int copies = 1) {
+    EXPECT_TRUE(IsImageFile(path)) << path;
+    PrintImageFile(session_, path, copies);
+    return capture_.WaitForNew(1).at(0);
+  }
+
+  static Box Ink(const CapturedJob& job) { return InkBox(RasterisePage(job.file, 1, kDpi)); }
+};
+
+TEST_F(PrintImageFileTest, FittedToThePrintableAreaAtItsTopLeftCorner) {
+  const CapturedJob job = PrintOne(Solid("photo.png", "300x200", "red"), 2);
+  // 300 x 200 at 72 dpi: 2500 x 1667 device pixels, enlarged until it spans the printable width.
+  const int width = printer_.PageWidth();
+  const int height = static_cast<int>(std::lround(1667.0 * width / 2500));
+  const Box ink = Ink(job);
+  EXPECT_TRUE(Near(ink, Expected(0, 0, width, height, kDpi)))
+      << ink << " vs " << Expected(0, 0, width, height, kDpi);
+  EXPECT_TRUE(IsNear(MiddleColour(RasterisePage(job.file, 1, kDpi), ink), 0xFF0000));
+  // The image goes in at its own size; the stretching is left to whoever renders the page.
+  const std::vector<ListedImage> images = ListImages(job.file);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].width, 300);
+  EXPECT_EQ(images[0].height, 200);
+  EXPECT_EQ(printer_.Copies(), 2);
+  EXPECT_NE(job.info.dump().find("photo.png"), std::string::npos) << job.info.dump();
+  EXPECT_TRUE(recording_.shown().empty());
+}
+
+TEST_F(PrintImageFileTest, PlacementKeysOfTheFileNameStretchTheImage) {
+  // PW=2 PH=1 inches at PX=0.5 PY=1: (300, 600) to (1500, 1200), the aspect ratio not kept.
+  const CapturedJob job = PrintOne(Solid("label_PX=0.5_PW=2_PY=1_PH=1.png", "100x100", "blue"));
+  const Box ink = Ink(job);
+  EXPECT_TRUE(Near(ink, Expected(300, 600, 1500, 1200, kDpi))) << ink;
+  // PW without PH: fitted as if no key were there, PX and PY ignored.
+  const Box fitted = Ink(PrintOne(Solid("PW=2_PX=3_PY=3.png", "100x100", "blue")));
+  const int width = printer_.PageWidth();
+  EXPECT_TRUE(Near(fitted, Expected(0, 0, width, width, kDpi))) << fitted;
+}
+
+TEST_F(PrintImageFileTest, LandscapeKeyTurnsThePaper) {
+  const CapturedJob job = PrintOne(Solid("PO=L_wide.png", "300x100", "green"));
+  const std::string info = RunTool({"pdfinfo", job.file.string()});
+  EXPECT_TRUE(std::regex_search(info, std::regex("Page size: +841.89 x 595.28 pts"))) << info;
+  // A lower-case value leaves the orientation as it is.
+  printer_.SetOrientation(printer::TPrinterOrientation::Portrait);
+  const CapturedJob portrait = PrintOne(Solid("PO=l_wide.png", "300x100", "green"));
+  const std::string portrait_info = RunTool({"pdfinfo", portrait.file.string()});
+  EXPECT_TRUE(std::regex_search(portrait_info, std::regex("Page size: +595.28 x 841.89 pts")))
+      << portrait_info;
+}
+
+TEST_F(PrintImageFileTest, ResolutionOfEachAxisGivesTheNaturalShape) {
+  // 200 x 200 pixels at 300 x 150 dpi is two thirds of an inch wide and one and a third high.
+  const std::filesystem::path jpeg = Solid(
+      "scan.jpg", "200x200", "black", {"-density", "300x150", "-units", "PixelsPerInch", "-quality", "95"});
+  const CapturedJob job = PrintOne(jpeg);
+  const Box ink = Ink(job);
+  const int height = printer_.PageHeight();
+  EXPECT_TRUE(Near(ink, Expected(0, 0, height / 2, height, kDpi))) << ink;
+  const std::vector<ListedImage> images = ListImages(job.file);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].width, 200);
+  EXPECT_EQ(images[0].height, 200);
+}
+
+TEST_F(PrintImageFileTest, TransparentPartsShowThePaper) {
+  const std::filesystem::path png = folder_.path() / "half.png";
+  Convert({"-size", "200x100", "xc:none", "-fill", "red", "-draw", "rectangle 0,0 99,99", png.string()});
+  const CapturedJob job = PrintOne(png);
+  const Box ink = Ink(job);
+  const int width = printer_.PageWidth();
+  // Only the left half is red; the transparent right half stays white.
+  EXPECT_TRUE(Near(ink, Expected(0, 0, width / 2, width / 2, kDpi))) << ink;
+  const std::vector<ListedImage> images = ListImages(job.file);
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(images[1].type, "smask");
+}
+
+// A BMP of 40 x 20 blue pixels whose header records 0 pixels per metre.
+std::string BmpWithoutResolution() {
+  std::string pixels;
+  for (int i = 0; i < 40 * 20; ++i) pixels += std::string("\xFF\x00\x00", 3);
+  auto le32 = [](uint32_t value) {
+    return std::string{static_cast<char>(value), static_cast<char>(value >> 8),
+                       static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
+  };
+  std::string bmp = "BM" + le32(54 + static_cast<uint32_t>(pixels.size())) + le32(0) + le32(54);
+  bmp += le32(40) + le32(40) + le32(20) + std::string("\x01\x00\x18\x00", 4) + le32(0) +
+         le32(static_cast<uint32_t>(pixels.size())) + le32(0) + le32(0) + le32(0) + le32(0);
+  return bmp + pixels;
+}
+
+TEST_F(PrintImageFileTest, NoRecordedResolutionCountsAsSeventyTwoDpi) {
+  const std::filesystem::path bmp = folder_.path() / "plain.bmp";
+  std::ofstream(bmp, std::ios::binary) << BmpWithoutResolution();
+  const Box ink = Ink(PrintOne(bmp));
+  const int width = printer_.PageWidth();
+  EXPECT_TRUE(Near(ink, Expected(0, 0, width, width / 2, kDpi))) << ink;
+}
+
+// The bytes of a PNG whose header claims another size, with its checksum put right.
+std::string PngClaiming(const std::string& png, uint32_t width, uint32_t height) {
+  std::string changed = png;
+  for (int i = 0; i < 4; ++i) {
+    changed[16 + i] = static_cast<char>(width >> (24 - 8 * i));
+    changed[20 + i] = static_cast<char>(height >> (24 - 8 * i));
+  }
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(changed.data() + 12), 17);
+  for (int i = 0; i < 4; ++i) changed[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+  return changed;
+}
+
+TEST_F(PrintImageFileTest, FilesThatAreNotWhatTheyClaimFailClearlyAndPrintNothing) {
+  const std::string png = korvalen::test::ReadFile(Solid("small.png", "20x20", "red"));
+  const std::string jpeg = korvalen::test::ReadFile(Solid("big.jpg", "400x300", "gradient:red-blue", {}));
+  struct Case {
+    std::string name;
+    std::string content;
+    std::string message;
+  };
+  std::string gif = korvalen::test::ReadFile(Solid("small.gif", "20x20", "red"));
+  gif.replace(6, 4, "\xFF\xFF\xFF\xFF");  // the logical screen: 65535 x 65535
+  const std::vector<Case> cases = {
+      // The image library reads no GIF size without decoding; the file's own blocks tell it.
+      {"huge.gif", gif,
+       "The image is too large to print: 65535 x 65535 pixels (at most 32767 on a side and 128 megapixels)."},
+      {"huge.png", PngClaiming(png, 65535, 65535),
+       "The image is too large to print: 65535 x 65535 pixels (at most 32767 on a side and 128 megapixels)."},
+      {"wide.png", PngClaiming(png, 40000, 10),
+       "The image is too large to print: 40000 x 10 pixels (at most 32767 on a side and 128 megapixels)."},
+      // Known by its extension only: accepted as an image, then not readable.
+      {"notes.png", "just some text, no picture", "The image \"notes.png\" could not be read."},
+      {"cut.jpg", jpeg.substr(0, 20), "The image \"cut.jpg\" could not be read."},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path path = folder_.path() / c.name;
+    std::ofstream(path, std::ios::binary) << c.content;
+    EXPECT_TRUE(IsImageFile(path)) << c.name;
+    try {
+      PrintImageFile(session_, path, 1);
+      ADD_FAILURE() << "no error for " << c.name;
+    } catch (const EImageError& error) {
+      EXPECT_EQ(error.what(), c.message);
+    }
+    EXPECT_FALSE(printer_.Printing());
+  }
+  EXPECT_TRUE(capture_.NewSoFar().empty());
+  EXPECT_TRUE(recording_.shown().empty());
+}
+
+TEST_F(PrintImageFileTest, TruncatedJpegPrintsWhatDecodesOrFailsButNeverCrashes) {
+  const std::string jpeg = korvalen::test::ReadFile(Solid("whole.jpg", "400x300", "gradient:red-blue", {}));
+  const std::filesystem::path cut = folder_.path() / "cut.jpg";
+  std::ofstream(cut, std::ios::binary) << jpeg.substr(0, jpeg.size() / 2);
+  try {
+    PrintImageFile(session_, cut, 1);
+    const std::vector<ListedImage> images = ListImages(capture_.WaitForNew(1).at(0).file);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].width, 400);
+  } catch (const EImageError& error) {
+    EXPECT_EQ(std::string(error.what()), "The image \"cut.jpg\" could not be read.");
+  }
+  EXPECT_FALSE(printer_.Printing());
+}
+
+TEST_F(PrintImageFileTest, FormatsWithoutAnEnabledReaderAreNoImages) {
+  for (const std::string name : {"picture.tga", "picture.pcx", "picture.psd", "picture.xpm"}) {
+    const std::filesystem::path path = Solid(name, "10x10", "red", {});
+    EXPECT_FALSE(IsImageFile(path)) << name;
+  }
+  const std::filesystem::path text = folder_.path() / "readme.txt";
+  std::ofstream(text) << "no picture";
+  EXPECT_FALSE(IsImageFile(text));
+  EXPECT_FALSE(IsImageFile(folder_.path() / "missing.doc"));
+}
+
+class EncryptedImageTest : public PrintImageFileTest {
+ protected:
+  EncryptedImageTest() {
+    session_.download.EncryptJob = true;
+    session_.download.ClientKey = security::CreateClientKey(security::kClientKeyBits);
+    server_ =
+        std::make_unique<security::test::Server>(security::ExportPublicKey(*session_.download.ClientKey));
+    session_.download.EncMetadata = server_->Cookie("pass phrase", "saltsalt", "initialisation v", "1000");
+  }
+  // The plain file replaced by its encrypted form.
+  void Encrypt(const std::filesystem::path& path) {
+    const std::string plain = korvalen::test::ReadFile(path);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << security::test::OpenSslEncrypt(plain, "pass phrase", "saltsalt", "initialisation v", 1000);
+  }
+  std::unique_ptr<security::test::Server> server_;
+};
+
+TEST_F(EncryptedImageTest, IsDecryptedInMemoryAndPrinted) {
+  const std::filesystem::path path = Solid("secret_PW=1_PH=1.png", "30x30", "red");
+  Encrypt(path);
+  const std::string cipher = korvalen::test::ReadFile(path);
+  PrintImageFile(session_, path, 1);
+  const CapturedJob job = capture_.WaitForNew(1).at(0);
+  EXPECT_TRUE(Near(Ink(job), Expected(0, 0, 600, 600, kDpi))) << Ink(job);
+  EXPECT_EQ(korvalen::test::ReadFile(path), cipher) << "the file stays encrypted";
+  EXPECT_TRUE(recording_.shown().empty());
+}
+
+TEST_F(EncryptedImageTest, DecryptionFailureIsReportedAndNothingPrints) {
+  const std::filesystem::path path = Solid("secret.png", "30x30", "red");
+  Encrypt(path);
+  session_.download.EncMetadata = server_->Cookie("another phrase", "saltsalt", "initialisation v", "1000");
+  PrintImageFile(session_, path, 1);
+  ASSERT_EQ(recording_.Texts().size(), 1u);
+  EXPECT_EQ(recording_.Texts()[0].rfind("Error while decrypting: DecryptionError\r\n", 0), 0u)
+      << recording_.Texts()[0];
+  EXPECT_EQ(closes_, 1);
+  EXPECT_TRUE(capture_.NewSoFar().empty());
+}
+
+TEST_F(EncryptedImageTest, DecryptedContentIsRecognisedByContentAlone) {
+  const std::filesystem::path path = folder_.path() / "notes.png";
+  std::ofstream(path) << "decrypts to text, not to a picture";
+  Encrypt(path);
+  EXPECT_THROW(PrintImageFile(session_, path, 1), EImageError);
+  EXPECT_TRUE(capture_.NewSoFar().empty());
+}
+
+}  // namespace
+}  // namespace korvalen::render::test

@@ -1,0 +1,321 @@
+// ".wtif" job files printed through the shared cupsd's office queue: the page sequence and its two halves,
+// placement and turns, the kinds of TIFF pages, and the failures the user sees.
+#include "render/print_tiff_file.h"
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/base64.h"
+#include "image_job_test.h"
+#include "render/duplex_prompt.h"
+#include "render/options_trailer.h"
+#include "security/rsa_key_pair.h"
+#include "security/rsa_key_xml.h"
+#include "server_side.h"
+#include "support/process.h"
+
+namespace korvalen::render::test {
+namespace {
+
+using korvalen::test::CapturedJob;
+using korvalen::test::Raster;
+using korvalen::test::RasterisePage;
+
+constexpr int kDpi = 40;
+constexpr uint32_t kRed = 0xFF0000;
+constexpr uint32_t kGreen = 0x00FF00;
+constexpr uint32_t kBlue = 0x0000FF;
+
+// A TIFF of `count` pages of 1 x 1 grey pixels, written with libtiff.
+void WriteTinyPages(const std::filesystem::path& path, int count) {
+  const std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(TIFFOpen(path.c_str(), "w"), &TIFFClose);
+  ASSERT_NE(tiff, nullptr);
+  for (int page = 0; page < count; ++page) {
+    TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, 1);
+    TIFFSetField(tiff.get(), TIFFTAG_IMAGELENGTH, 1);
+    TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, 1);
+    unsigned char pixel = 0x40;
+    ASSERT_EQ(TIFFWriteScanline(tiff.get(), &pixel, 0, 0), 1);
+    ASSERT_EQ(TIFFWriteDirectory(tiff.get()), 1);
+  }
+}
+
+uint32_t Le32(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+  return value;
+}
+
+// A little-endian classic TIFF whose last directory points back at the first one.
+std::string WithDirectoryLoop(std::string tiff) {
+  const uint32_t first = Le32(tiff, 4);
+  uint32_t directory = first;
+  for (;;) {
+    const size_t entries = static_cast<unsigned char>(tiff.at(directory)) |
+                           static_cast<unsigned char>(tiff.at(directory + 1)) << 8;
+    const size_t next_at = directory + 2 + entries * 12;
+    const uint32_t next = Le32(tiff, next_at);
+    if (next == 0) {
+      for (int i = 0; i < 4; ++i) tiff[next_at + i] = static_cast<char>(first >> (8 * i));
+      return tiff;
+    }
+    directory = next;
+  }
+}
+
+class PrintTiffFileTest : public ImageJobTest {
+ protected:
+  // A TIFF made by convert from the given images (one page each), at 72 dpi unless the arguments say else.
+  std::string Tiff(const std::vector<std::string>& images) {
+    const std::filesystem::path path = folder_.path() / "made.tif";
+    std::vector<std::string> arguments = {"-density", "72", "-units", "PixelsPerInch"};
+    arguments.insert(arguments.end(), images.begin(), images.end());
+    arguments.push_back(path.string());
+    Convert(arguments);
+    return korvalen::test::ReadFile(path);
+  }
+
+  std::string ThreeColours() { return Tiff({"-size", "100x140", "xc:red", "xc:lime", "xc:blue"}); }
+
+  std::filesystem::path JobFile(const std::string& image, const std::string& fields) {
+    const std::filesystem::path path = folder_.path() / "scan.wtif";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << image << Trailer(fields);
+    return path;
+  }
+
+  void Print(const std::filesystem::path& path, int copies = 1) { PrintTiffFile(session_, path, copies); }
+
+  // The colour of each page of a job, read in the middle of what was printed on it.
+  static std::vector<uint32_t> PageColours(const CapturedJob& job) {
+    std::vector<uint32_t> colours;
+    const int pages = PdfPageCount(job.file);
+    for (int page = 1; page <= pages; ++page) {
+      const Raster raster = RasterisePage(job.file, page, kDpi);
+      const uint32_t colour = MiddleColour(raster, InkBox(raster));
+      colours.push_back(IsNear(colour, kRed)     ? kRed
+                        : IsNear(colour, kGreen) ? kGreen
+                        : IsNear(colour, kBlue)  ? kBlue
+                                                 : colour);
+    }
+    return colours;
+  }
+};
+
+TEST_F(PrintTiffFileTest, PagesInSequenceReversedAndSelected) {
+  Print(JobFile(ThreeColours(), "0|A|0|0|0|D|0|0|1"), 2);
+  EXPECT_EQ(PageColours(capture_.WaitForNew(1).at(0)), (std::vector<uint32_t>{kRed, kGreen, kBlue}));
+  EXPECT_EQ(printer_.Copies(), 2);
+  Print(JobFile(ThreeColours(), "0|3,1-2|1|0|0|D|0|0|1"));
+  EXPECT_EQ(PageColours(capture_.WaitForNew(1).at(0)), (std::vector<uint32_t>{kBlue, kGreen, kRed}));
+  EXPECT_EQ(recording_.Texts(), std::vector<std::string>{});
+}
+
+TEST_F(PrintTiffFileTest, ManualDuplexPrintsTwoJobsAroundThePrompt) {
+  recording_.AnswerWith({platform::Answer::kOk});
+  Print(JobFile(ThreeColours(), "0|A|0|0|1|D|0|0|1"));
+  const std::vector<CapturedJob> jobs = capture_.WaitForNew(2);
+  EXPECT_EQ(PageColours(jobs[0]), (std::vector<uint32_t>{kGreen}));
+  EXPECT_EQ(PageColours(jobs[1]), (std::vector<uint32_t>{kRed, kBlue}));
+  ASSERT_EQ(recording_.shown().size(), 1u);
+  EXPECT_EQ(recording_.shown()[0].title, "Duplex");
+  EXPECT_EQ(recording_.shown()[0].text, kDefaultDuplexMessage);
+}
+
+TEST_F(PrintTiffFileTest, CancelAtThePromptKeepsTheFirstHalfOnly) {
+  recording_.AnswerWith({platform::Answer::kCancel});
+  Print(JobFile(ThreeColours(), "0|A|0|0|1|" + Base64Encode("Turn the sheets") + "|0|0|1"));
+  EXPECT_EQ(PageColours(capture_.WaitForNew(1).at(0)), (std::vector<uint32_t>{kGreen}));
+  ASSERT_EQ(recording_.shown().size(), 1u);
+  EXPECT_EQ(recording_.shown()[0].text, "Turn the sheets");
+  EXPECT_FALSE(printer_.Printing());
+  EXPECT_TRUE(capture_.NewSoFar().empty());
+  EXPECT_EQ(closes_, 0);
+}
+
+TEST_F(PrintTiffFileTest, OnePageIgnoresManualDuplex) {
+  Print(JobFile(Tiff({"-size", "100x140", "xc:red"}), "0|A|0|0|1|D|0|0|1"));
+  EXPECT_EQ(PageColours(capture_.WaitForNew(1).at(0)), (std::vector<uint32_t>{kRed}));
+  EXPECT_EQ(recording_.Texts(), std::vector<std::string>{});
+}
+
+TEST_F(PrintTiffFileTest, FitCentresAndActualSizeSitsInTheCorner) {
+  // 100 x 140 at 72 dpi, fitted: as wide as the printable area, centred down the page.
+  Print(JobFile(ThreeColours(), "0|1|0|0|0|D|0|0|1"));
+  const int width = printer_.PageWidth();
+  const int height = static_cast<int>(std::lround(width * 1.4));
+  const int top = (printer_.PageHeight() - height) / 2;
+  Box ink = InkBox(RasterisePage(capture_.WaitForNew(1).at(0).file, 1, kDpi));
+  EXPECT_TRUE(Near(ink, Expected(0, top, width, top + height, kDpi))) << ink;
+
+  // 300 x 150 pixels at 300 dpi is 600 x 300 device pixels: in the corner, or centred with AutoCenter.
+  const std::string small = Tiff({"-density", "300", "-size", "300x150", "xc:blue"});
+  Print(JobFile(small, "0|A|0|0|0|D|0|0|0"));
+  ink = InkBox(RasterisePage(capture_.WaitForNew(1).at(0).file, 1, kDpi));
+  EXPECT_TRUE(Near(ink, Expected(0, 0, 600, 300, kDpi))) << ink;
+  Print(JobFile(small, "0|A|0|0|0|D|0|1|0"));
+  ink = InkBox(RasterisePage(capture_.WaitForNew(1).at(0).file, 1, kDpi));
+  const int x = (printer_.PageWidth() - 600) / 2;
+  const int y = (printer_.PageHeight() - 300) / 2;
+  EXPECT_TRUE(Near(ink, Expected(x, y, x + 600, y + 300, kDpi))) << ink;
+
+  // The job's custom print size replaces the natural one.
+  session_.CustomPaperSize = {1200, 900};
+  Print(JobFile(small, "0|A|0|0|0|D|0|0|1"));
+  ink = InkBox(RasterisePage(capture_.WaitForNew(1).at(0).file, 1, kDpi));
+  EXPECT_TRUE(Near(ink, Expected(0, 0, 1200, 900, kDpi))) << ink;
+}
+
+TEST_F(PrintTiffFileTest, TurnsMoveTheCornerMarker) {
+  // A landscape page, blue with a red marker in its top-left corner.
+  const std::string marked =
+      Tiff({"-size", "300x200", "xc:blue", "-fill", "red", "-draw", "rectangle 0,0 59,39"});
+  struct Case {
+    std::string fields;
+    bool turned;
+    bool marker_left;
+    bool marker_top;
+  };
+  const std::vector<Case> cases = {
+      {"0|A|0|0|0|D|1|0|1", true, true, false},    // automatic: a quarter counter-clockwise
+      {"0|A|0|1|0|D|0|0|1", true, false, true},    // Rotation 1: a quarter clockwise
+      {"0|A|0|2|0|D|0|0|1", false, false, false},  // Rotation 2: upside down
+      {"0|A|0|0|0|D|0|0|1", false, true, true},    // as it is
+  };
+  for (const Case& c : cases) {
+    Print(JobFile(marked, c.fields));
+    const Raster raster = RasterisePage(capture_.WaitForNew(1).at(0).file, 1, kDpi);
+    const Box ink = InkBox(raster);
+    if (c.turned) {
+      EXPECT_GT(ink.bottom - ink.top, ink.right - ink.left) << c.fields << " " << ink;
+    }
+    const int x = c.marker_left ? ink.left + 2 : ink.right - 3;
+    const int y = c.marker_top ? ink.top + 2 : ink.bottom - 3;
+    EXPECT_TRUE(IsNear(raster.At(x, y), kRed)) << c.fields << " " << ink;
+    EXPECT_TRUE(IsNear(MiddleColour(raster, ink), kBlue)) << c.fields;
+  }
+}
+
+TEST_F(PrintTiffFileTest, KindsOfPagesAndGrayscale) {
+  // A 16-bit grey page, a fax page (1 bit, Group 4) and a palette page, made one by one and put together.
+  const std::vector<std::vector<std::string>> pages = {
+      {"-size", "64x48", "gradient:black-white", "-depth", "16", "-colorspace", "Gray"},
+      {"-size", "1728x400", "xc:white", "-fill", "black", "-draw", "rectangle 0,0 863,399", "-monochrome",
+       "-compress", "Group4"},
+      {"-size", "32x32", "xc:red", "-type", "Palette"},
+  };
+  std::vector<std::string> tiffcp = {"tiffcp"};
+  for (size_t i = 0; i < pages.size(); ++i) {
+    std::vector<std::string> arguments = pages[i];
+    arguments.push_back((folder_.path() / ("page" + std::to_string(i) + ".tif")).string());
+    Convert(arguments);
+    tiffcp.push_back(arguments.back());
+  }
+  tiffcp.push_back((folder_.path() / "mixed.tif").string());
+  korvalen::test::RunTool(tiffcp);
+  const std::string info = korvalen::test::RunTool({"tiffinfo", (folder_.path() / "mixed.tif").string()});
+  ASSERT_NE(info.find("Bits/Sample: 16"), std::string::npos) << info;
+  ASSERT_NE(info.find("CCITT Group 4"), std::string::npos) << info;
+  const std::string mixed = korvalen::test::ReadFile(folder_.path() / "mixed.tif");
+  Print(JobFile(mixed, "0|A|0|0|0|D|0|0|1"));
+  const CapturedJob job = capture_.WaitForNew(1).at(0);
+  const std::vector<ListedImage> images = ListImages(job.file);
+  ASSERT_EQ(images.size(), 3u);
+  // Each page goes in at its own size (give or take the few pixels of padding cairo adds at the edges).
+  EXPECT_NEAR(images[0].width, 64, 4);
+  EXPECT_NEAR(images[1].width, 1728, 8);
+  EXPECT_NEAR(images[1].height, 400, 8);
+  EXPECT_NEAR(images[2].width, 32, 4);
+  EXPECT_TRUE(
+      IsNear(MiddleColour(RasterisePage(job.file, 3, kDpi), InkBox(RasterisePage(job.file, 3, kDpi))), kRed));
+
+  Print(JobFile(ThreeColours(), "1|1|0|0|0|D|0|0|1"));
+  const Raster grey = RasterisePage(capture_.WaitForNew(1).at(0).file, 1, kDpi);
+  const uint32_t colour = MiddleColour(grey, InkBox(grey));
+  EXPECT_EQ((colour >> 16) & 0xFF, colour & 0xFF) << std::hex << colour;
+  EXPECT_EQ((colour >> 8) & 0xFF, colour & 0xFF) << std::hex << colour;
+}
+
+TEST_F(PrintTiffFileTest, PrintingFailuresAreReportedAndTheStartedJobEnded) {
+  struct Case {
+    std::string image;
+    std::string fields;
+    std::string message;
+    int printed_pages;  // of the job that was started; -1 when none was
+  };
+  const std::vector<Case> cases = {
+      {ThreeColours(), "0|1,99|0|0|0|D|0|0|1", "Error: out_of_range\r\nList index out of bounds (98)", 1},
+      // The job had started: it is ended, empty.
+      {ThreeColours(), "0|0|0|0|0|D|0|0|1", "Error: out_of_range\r\nList index out of bounds (-1)", 0},
+      {ThreeColours(), "0|2,a|0|0|0|D|0|0|1", "Error: EConvertError\r\n'a' is not a valid integer value", -1},
+      {"not an image at all", "0|A|0|0|0|D|0|0|1", "Error: EImageError\r\nCould not load TIF file.", -1},
+      // A header whose only directory is missing.
+      {std::string("II*\0\x08\0\0\0", 8), "0|A|0|0|0|D|0|0|1",
+       "Error: EImageError\r\nCould not load TIF file.", -1},
+  };
+  for (const Case& c : cases) {
+    const size_t before = recording_.shown().size();
+    const int closes = closes_;
+    Print(JobFile(c.image, c.fields));
+    EXPECT_EQ(TextsSince(before), std::vector<std::string>{c.message}) << c.fields;
+    EXPECT_EQ(closes_, closes + 1);
+    EXPECT_FALSE(printer_.Printing());
+    if (c.printed_pages > 0) {
+      EXPECT_EQ(PdfPageCount(capture_.WaitForNew(1).at(0).file), c.printed_pages) << c.fields;
+    } else if (c.printed_pages == 0) {
+      capture_.WaitForNew(1);
+    }
+  }
+  EXPECT_TRUE(capture_.NewSoFar().empty());
+}
+
+TEST_F(PrintTiffFileTest, HostileFilesEndClearlyInBoundedTime) {
+  const std::filesystem::path many = folder_.path() / "many.tif";
+  WriteTinyPages(many, 10000);
+  const size_t before = recording_.shown().size();
+  Print(JobFile(korvalen::test::ReadFile(many), "0|A|0|0|0|D|0|0|1"));
+  EXPECT_EQ(
+      TextsSince(before),
+      std::vector<std::string>{"Error: EImageError\r\nThe image has 10000 pages; at most 5000 are printed."});
+  EXPECT_TRUE(capture_.NewSoFar().empty());
+
+  // A directory chain that runs back to its start is read once around.
+  WriteTinyPages(many, 3);
+  Print(JobFile(WithDirectoryLoop(korvalen::test::ReadFile(many)), "0|A|0|0|0|D|0|0|1"));
+  const std::vector<CapturedJob> jobs = capture_.WaitForNew(1);
+  EXPECT_LE(PdfPageCount(jobs.at(0).file), 3);
+  EXPECT_FALSE(printer_.Printing());
+}
+
+TEST_F(PrintTiffFileTest, UnreadableOptionsReachTheCallerBeforeAnythingPrints) {
+  EXPECT_THROW(Print(JobFile(ThreeColours(), "0|A|0|0|0|D|0|0")), ETrailerError);
+  EXPECT_THROW(Print(JobFile(ThreeColours(), "0|A|0|x|0|D|0|0|1")), std::runtime_error);
+  EXPECT_THROW(Print(JobFile(ThreeColours(), "0|1-|0|0|0|D|0|0|1")), std::runtime_error);
+  EXPECT_EQ(recording_.Texts(), std::vector<std::string>{});
+  EXPECT_TRUE(capture_.NewSoFar().empty());
+}
+
+TEST_F(PrintTiffFileTest, EncryptedJobPrintsFromItsDecryptedContent) {
+  session_.download.EncryptJob = true;
+  session_.download.ClientKey = security::CreateClientKey(security::kClientKeyBits);
+  const security::test::Server server(security::ExportPublicKey(*session_.download.ClientKey));
+  session_.download.EncMetadata = server.Cookie("pass phrase", "saltsalt", "initialisation v", "1000");
+  const std::string plain = ThreeColours() + Trailer("0|2|0|0|0|D|0|0|1");
+  const std::filesystem::path path = folder_.path() / "secret.wtif";
+  std::ofstream(path, std::ios::binary)
+      << security::test::OpenSslEncrypt(plain, "pass phrase", "saltsalt", "initialisation v", 1000);
+  Print(path);
+  EXPECT_EQ(PageColours(capture_.WaitForNew(1).at(0)), (std::vector<uint32_t>{kGreen}));
+  EXPECT_EQ(recording_.Texts(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace korvalen::render::test
