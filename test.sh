@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 sanitize=false
 [[ "${CI:-}" == true || "${1:-}" == --sanitize ]] && sanitize=true
 
-scripts/install-deps.sh
+scripts/install-deps.sh --office
 jobs=$(nproc)
 
 run_suite() {
