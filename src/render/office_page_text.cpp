@@ -1,5 +1,6 @@
 #include "render/office_page_text.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "jobs/record_fields.h"
@@ -36,7 +37,7 @@ std::string WordPageText(std::string_view page_range, int page_count, bool rever
   if (page_range == "A") {
     std::vector<int> pages;
     for (int page = 1; page <= page_count; ++page) pages.push_back(page);
-    if (reverse) pages.assign(pages.rbegin(), pages.rend());
+    if (reverse) std::reverse(pages.begin(), pages.end());
     return JoinPages(pages);
   }
   const std::vector<std::string> split = SplitAtCommas(page_range);
