@@ -65,6 +65,11 @@ def main(folder):
         sheets = workbook.Sheets
         while sheets.Count < 3:
             sheets.insertNewByName("Sheet%d" % (sheets.Count + 1), sheets.Count)
+        # Calc's default footer would print the page number once more.
+        for style in workbook.StyleFamilies.getByName("PageStyles").ElementNames:
+            page_style = workbook.StyleFamilies.getByName("PageStyles").getByName(style)
+            page_style.HeaderIsOn = False
+            page_style.FooterIsOn = False
         for index in range(3):
             sheets.getByIndex(index).getCellByPosition(0, 0).String = "Page %d" % (index + 1)
         workbook.storeToURL(url("sheets.xlsx"), props(FilterName="Calc MS Excel 2007 XML"))

@@ -83,7 +83,8 @@ class OfficePrintTest : public ::testing::Test {
     std::string length = std::to_string(trailer.size() + 1);
     while (std::to_string(trailer.size() + length.size()) != length)
       length = std::to_string(trailer.size() + length.size());
-    const std::filesystem::path path = folder_.path() / ("03_report" + extension);
+    const std::filesystem::path path =
+        folder_.path() / ("0" + std::to_string(++job_files_) + "_report" + extension);
     korvalen::test::WriteFile(path, body + trailer + length);
     return path;
   }
@@ -126,6 +127,7 @@ class OfficePrintTest : public ::testing::Test {
   static inline std::filesystem::path* documents_ = nullptr;
 
   TempDir folder_;
+  int job_files_ = 0;
   std::string other_queue_;
   korvalen::test::CaptureFolder capture_;
   korvalen::test::RecordingUi recording_;
@@ -179,6 +181,8 @@ TEST_F(OfficePrintTest, PasswordsDamagedFilesAndBadOptionsAreReported) {
       {JobFile("locked.doc", "A|0|" + Base64Encode("wrong") + "|0|D"),
        "The document could not be opened: the password is wrong or the file is damaged"},
       {JobFileOf(docx.substr(0, docx.size() / 2), "A|0|N|0|D", ".wdoc"),
+       "The document could not be opened: the password is wrong or the file is damaged"},
+      {JobFileOf(std::string(3000, 'x') + "\n", "A|0|N|0|D", ".wdoc"),
        "General input/output error: the file is not a document of a known format"},
       {JobFile("five.docx", "1-x|0|N|0|D"),
        "Microsoft Word seems not to be installed in this machine. \r\nEConvertError error raised, with "
@@ -222,9 +226,10 @@ TEST_F(OfficePrintTest, MissingLibreOfficeIsReportedAsNotInstalled) {
   PrintWordDocument(session_, {process, engine}, JobFile("five.docx", "A|0|N|0|D"), 1, kQueue, nullptr);
   PrintExcelWorkbook(session_, {process, engine}, JobFile("sheets.xlsx", "0|0|N", ".wxls"), 1, kQueue,
                      nullptr);
-  const std::string missing = " seems not to be installed in this machine. \r\nEOfficeUnavailable error raised, "
-                              "with message : LibreOffice was not found at " +
-                              setup.office.string();
+  const std::string missing =
+      " seems not to be installed in this machine. \r\nEOfficeUnavailable error raised, "
+      "with message : LibreOffice was not found at " +
+      setup.office.string();
   EXPECT_EQ(recording_.Texts(),
             (std::vector<std::string>{"Microsoft Word" + missing, "Microsoft Excel" + missing}));
   EXPECT_EQ(DefaultPrinter(), OtherIsDefault());

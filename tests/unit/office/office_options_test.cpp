@@ -33,8 +33,9 @@ class OfficeOptionsTest : public ::testing::Test {
 
 TEST_F(OfficeOptionsTest, WordFieldsInTheirPlaces) {
   TWDOCOptions options;
-  ReadWordOptions(JobFile("1-3,7|1|" + Base64Encode("s3cre").substr(0, 7) + "|1|" + Base64Encode("Turn over")),
-                  nullptr, options, recording_.ui());
+  ReadWordOptions(
+      JobFile("1-3,7|1|" + Base64Encode("s3cre").substr(0, 7) + "|1|" + Base64Encode("Turn over")), nullptr,
+      options, recording_.ui());
   EXPECT_EQ(options.PageRange, "1-3,7");
   EXPECT_TRUE(options.ReverseOrder);
   EXPECT_TRUE(options.ManualDuplex);
@@ -70,7 +71,8 @@ TEST_F(OfficeOptionsTest, TrailerBehindALargeDocumentIsFound) {
 TEST_F(OfficeOptionsTest, PasswordThatDoesNotDecryptLeavesTheCallersRecord) {
   const security::RsaKeyPair key = security::CreateClientKey(1024);
   TWDOCOptions options;
-  ReadWordOptions(JobFile("2-3|1|" + Base64Encode("not an RSA block") + "|1|D"), &key, options, recording_.ui());
+  ReadWordOptions(JobFile("2-3|1|" + Base64Encode("not an RSA block") + "|1|D"), &key, options,
+                  recording_.ui());
   ASSERT_EQ(recording_.shown().size(), 1u);
   EXPECT_EQ(recording_.shown()[0].text.rfind("Error while decrypting password: ", 0), 0u)
       << recording_.shown()[0].text;

@@ -18,12 +18,10 @@ TEST(WordPageTextTest, SinglesFirstThenRangesExpandedInOrder) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"1-3,7", 10, false, "7,1,2,3"},
-      {"1-2,4-5", 10, false, "1,2,4,5"},
+      {"1-3,7", 10, false, "7,1,2,3"},    {"1-2,4-5", 10, false, "1,2,4,5"},
       {"5-7,1,2", 10, true, "1,2,5,6,7"},  // reversing does not touch a page list
       {"4-2,3", 10, false, "3"},           // a backwards range names no pages
-      {"A", 5, false, "1,2,3,4,5"},
-      {"A", 5, true, "5,4,3,2,1"},
+      {"A", 5, false, "1,2,3,4,5"},       {"A", 5, true, "5,4,3,2,1"},
       {" 3,2-2", 4, false, " 3,2"},  // single entries stay as they were written
   };
   for (const Case& c : cases) EXPECT_EQ(WordPageText(c.range, c.pages, c.reverse), c.text) << c.range;
