@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -67,6 +68,23 @@ platform::UniqueFd OpenNull(int flags) {
   platform::UniqueFd fd(::open("/dev/null", flags | O_CLOEXEC));
   if (!fd) throw EOfficeUnavailable(std::string("Cannot open /dev/null: ") + std::strerror(errno));
   return fd;
+}
+
+// Writes to the bridge; a bridge that has gone must give an error here, not end the program by SIGPIPE.
+bool WriteToBridge(int fd, const std::string& text) {
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
+  const bool written = platform::WriteFull(fd, text.data(), text.size());
+  if (!written) {
+    const timespec no_wait{0, 0};
+    while (sigtimedwait(&pipe_signal, nullptr, &no_wait) == SIGPIPE) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return written;
 }
 
 std::string PipeName() {
@@ -179,8 +197,7 @@ std::string OfficeProcess::ReadLine(std::chrono::milliseconds timeout) {
 }
 
 std::string OfficeProcess::Exchange(const std::string& request, std::chrono::milliseconds timeout) {
-  const std::string line = request + "\n";
-  if (!platform::WriteFull(to_bridge_.get(), line.data(), line.size())) {
+  if (!WriteToBridge(to_bridge_.get(), request + "\n")) {
     throw EOfficeUnavailable("The office bridge ended unexpectedly");
   }
   return ReadLine(timeout);

@@ -3,16 +3,19 @@
 #include <cups/cups.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/base64.h"
 #include "printer/cups_printer.h"
 #include "printer/printer_defaults.h"
+#include "render/office_errors.h"
 #include "render/office_process.h"
 #include "render/print_office_document.h"
 #include "support/cups_capture.h"
@@ -234,6 +237,34 @@ TEST_F(OfficePrintTest, MissingLibreOfficeIsReportedAsNotInstalled) {
             (std::vector<std::string>{"Microsoft Word" + missing, "Microsoft Excel" + missing}));
   EXPECT_EQ(DefaultPrinter(), OtherIsDefault());
   EXPECT_TRUE(capture_.NewSoFar().empty());
+}
+
+TEST(OfficeProcessTest, ASuiteThatDoesNotAnswerIsEndedWithItsChildren) {
+  // A stand-in that starts, leaves a child of its own and then never listens.
+  TempDir folder;
+  const std::filesystem::path office = folder.path() / "oosplash";
+  korvalen::test::WriteFile(office, "#!/bin/sh\nsleep 600 &\necho $! > \"" +
+                                        (folder.path() / "child").string() + "\"\nexec sleep 600\n");
+  std::filesystem::permissions(office, std::filesystem::perms::owner_all);
+  OfficeSetup setup;
+  setup.office = office;
+  setup.python = "/usr/bin/python3";
+  setup.bridge = korvalen::test::BinDir() / "korvalen-office-bridge.py";
+  setup.start_timeout = std::chrono::seconds(2);
+  OfficeProcess process(setup);
+  EXPECT_THROW(process.ExportPdf(OfficeKind::kWord, folder.path() / "none.docx", std::nullopt,
+                                 folder.path() / "none.pdf"),
+               EOfficeUnavailable);
+  const int child = std::stoi(korvalen::test::ReadFile(folder.path() / "child"));
+  // Killed with its process group; the orphaned child is reaped by init soon after.
+  bool gone = false;
+  for (int attempt = 0; attempt < 100 && !gone; ++attempt) {
+    gone = ::kill(child, 0) != 0 ||
+           korvalen::test::ReadFile("/proc/" + std::to_string(child) + "/stat").find(") Z ") !=
+               std::string::npos;
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(gone);
 }
 
 }  // namespace
