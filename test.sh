@@ -10,7 +10,7 @@ fuzz=false
 [[ "${CI:-}" == true || "${1:-}" == --sanitize ]] && sanitize=true
 [[ "${CI:-}" == true || "${1:-}" == --fuzz ]] && fuzz=true
 
-scripts/install-deps.sh
+scripts/install-deps.sh --office
 jobs=$(nproc)
 
 run_suite() {

@@ -1,14 +1,36 @@
 #include "render/document_paths_table.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "render/print_image_file.h"
+#include "render/print_office_document.h"
 #include "render/print_pdf_file.h"
 #include "render/print_tiff_file.h"
 #include "render/shell_print_to.h"
 #include "render/text_print.h"
 
 namespace korvalen::render {
+namespace {
+
+// One office suite for all office files of a run, started by the first of them and ended with the paths.
+class RunOffice {
+ public:
+  OfficeTools Tools() {
+    if (!process_) process_ = std::make_unique<OfficeProcess>(ProgramOfficeSetup());
+    return {*process_, ProcessPdfEngine()};
+  }
+
+ private:
+  std::unique_ptr<OfficeProcess> process_;
+};
+
+const security::RsaKeyPair* PasswordKey(const jobs::PrintSession& session) {
+  return session.download.EncryptPasswords && session.download.ClientKey ? &*session.download.ClientKey
+                                                                         : nullptr;
+}
+
+}  // namespace
 
 jobs::DocumentPaths BuiltInDocumentPaths() {
   jobs::DocumentPaths paths = jobs::UnavailableDocumentPaths();
@@ -24,6 +46,15 @@ jobs::DocumentPaths BuiltInDocumentPaths() {
   paths.is_image = [](const std::filesystem::path& path) { return IsImageFile(path); };
   paths.image = [](jobs::PrintSession& session, const std::filesystem::path& path, int copies) {
     PrintImageFile(session, path, copies);
+  };
+  const auto office = std::make_shared<RunOffice>();
+  paths.word = [office](jobs::PrintSession& session, const std::filesystem::path& path, int copies) {
+    PrintWordDocument(session, office->Tools(), path, copies, session.printer.PrinterName(),
+                      PasswordKey(session));
+  };
+  paths.excel = [office](jobs::PrintSession& session, const std::filesystem::path& path, int copies) {
+    PrintExcelWorkbook(session, office->Tools(), path, copies, session.printer.PrinterName(),
+                       PasswordKey(session));
   };
   paths.print_to = [](jobs::PrintSession& session, const std::filesystem::path& path, int copies) {
     // Copies chosen in the print dialog apply to a file that asked for one copy.

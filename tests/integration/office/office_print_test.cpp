@@ -1,0 +1,271 @@
+// ".wdoc" and ".wxls" job files printed end to end: LibreOffice opens the documents it made itself, and the
+// pages come out through the shared cupsd's office queue while it is the user's default printer.
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/base64.h"
+#include "printer/cups_printer.h"
+#include "printer/printer_defaults.h"
+#include "render/office_errors.h"
+#include "render/office_process.h"
+#include "render/print_office_document.h"
+#include "support/cups_capture.h"
+#include "support/process.h"
+#include "support/recording_ui.h"
+#include "support/temp_dir.h"
+#include "support/test_env.h"
+
+namespace korvalen::render {
+namespace {
+
+using korvalen::test::CapturedJob;
+using korvalen::test::TempDir;
+
+constexpr char kQueue[] = "office-600";
+
+std::string RunChecked(const std::vector<std::string>& argv) {
+  korvalen::test::ProcessOptions options;
+  options.env = korvalen::test::BaseEnvironment();
+  for (const char* name : {"CUPS_SERVER", "HOME"}) options.env[name] = std::getenv(name);
+  options.timeout = std::chrono::minutes(5);
+  const korvalen::test::ProcessResult result = korvalen::test::RunProcess(argv, options);
+  if (result.exit_code != 0) throw std::runtime_error(argv[0] + " failed: " + result.err);
+  return result.out;
+}
+
+class OfficePrintTest : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    env_ = new korvalen::test::TestEnv(korvalen::test::TestEnv::Load());
+    home_ = new TempDir();
+    ::setenv("CUPS_SERVER", env_->CupsServer().c_str(), 1);
+    ::setenv("HOME", home_->path().c_str(), 1);
+    cupsSetServer(nullptr);
+    documents_ = new std::filesystem::path(MakeDocumentsOnce());
+  }
+
+ protected:
+  OfficePrintTest() : capture_(*env_, kQueue) {
+    for (const std::string& name : env_->QueueNames())
+      if (name != kQueue && env_->Queue(name).model != "everywhere") other_queue_ = name;
+    printer::SetDefaultPrinter(other_queue_);
+    printer_.SetPrinter(kQueue);
+  }
+
+  // LibreOffice is slow to start: the documents are made once for all test programs of the run.
+  static std::filesystem::path MakeDocumentsOnce() {
+    const std::filesystem::path folder = env_->dir() / "office-documents";
+    std::filesystem::create_directories(folder);
+    const int lock = ::open((folder / "lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    ::flock(lock, LOCK_EX);
+    if (!std::filesystem::exists(folder / "sheets.xlsx"))
+      RunChecked({"/usr/bin/python3", KORVALEN_MAKE_OFFICE_DOCUMENTS, folder.string()});
+    ::close(lock);
+    return folder;
+  }
+
+  // A copy of a test document with the options trailer "<fields>|L" appended.
+  std::filesystem::path JobFile(const std::string& document, const std::string& fields,
+                                const std::string& extension = ".wdoc") {
+    std::string body = korvalen::test::ReadFile(*documents_ / document);
+    return JobFileOf(body, fields, extension);
+  }
+
+  std::filesystem::path JobFileOf(const std::string& body, const std::string& fields,
+                                  const std::string& extension) {
+    const std::string trailer = fields + "|";
+    std::string length = std::to_string(trailer.size() + 1);
+    while (std::to_string(trailer.size() + length.size()) != length)
+      length = std::to_string(trailer.size() + length.size());
+    const std::filesystem::path path =
+        folder_.path() / ("0" + std::to_string(++job_files_) + "_report" + extension);
+    korvalen::test::WriteFile(path, body + trailer + length);
+    return path;
+  }
+
+  void Word(const std::filesystem::path& path, int copies = 1) {
+    PrintWordDocument(session_, Tools(), path, copies, kQueue, nullptr);
+  }
+  void Excel(const std::filesystem::path& path, int copies = 1) {
+    PrintExcelWorkbook(session_, Tools(), path, copies, kQueue, nullptr);
+  }
+
+  static OfficeTools Tools() {
+    static OfficeProcess process(ProgramOfficeSetupForTests());
+    static PdfEngine engine(korvalen::test::BinDir());
+    return {process, engine};
+  }
+
+  static OfficeSetup ProgramOfficeSetupForTests() {
+    OfficeSetup setup;
+    setup.office = korvalen::test::BinDir() / "libreoffice" / "oosplash";
+    setup.python = "/usr/bin/python3";
+    setup.bridge = korvalen::test::BinDir() / "korvalen-office-bridge.py";
+    return setup;
+  }
+
+  static std::vector<int> PageOrder(const CapturedJob& job) {
+    const std::string text = RunChecked({"pdftotext", job.file.string(), "-"});
+    std::vector<int> order;
+    const std::regex number("Page (\\d+)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator(); ++it)
+      order.push_back(std::stoi((*it)[1]));
+    return order;
+  }
+
+  std::string DefaultPrinter() const { return RunChecked({"lpstat", "-d"}); }
+  std::string OtherIsDefault() const { return "system default destination: " + other_queue_ + "\n"; }
+
+  static inline korvalen::test::TestEnv* env_ = nullptr;
+  static inline TempDir* home_ = nullptr;
+  static inline std::filesystem::path* documents_ = nullptr;
+
+  TempDir folder_;
+  int job_files_ = 0;
+  std::string other_queue_;
+  korvalen::test::CaptureFolder capture_;
+  korvalen::test::RecordingUi recording_;
+  printer::TCupsPrinter printer_;
+  jobs::PrintSession session_{recording_.ui(), printer_, [] {}};
+};
+
+TEST_F(OfficePrintTest, WordPagesComeOutInTheRequestedOrderOnTheJobsPrinter) {
+  ASSERT_EQ(DefaultPrinter(), OtherIsDefault());
+  recording_.OnShown([this](const korvalen::test::RecordingUi::Shown&) {
+    // While the prompt is up, the job's printer is the default one.
+    EXPECT_EQ(DefaultPrinter(), std::string("system default destination: ") + kQueue + "\n");
+  });
+  Word(JobFile("five.docx", "1-2,4|0|N|0|D"));
+  EXPECT_EQ(PageOrder(capture_.WaitForNew(1).at(0)), (std::vector<int>{4, 1, 2}));
+  Word(JobFile("five.doc", "A|1|N|0|D"));
+  EXPECT_EQ(PageOrder(capture_.WaitForNew(1).at(0)), (std::vector<int>{5, 4, 3, 2, 1}));
+  Word(JobFile("five.docx", "A|0|N|0|D"), 2);
+  const CapturedJob whole = capture_.WaitForNew(1).at(0);
+  EXPECT_EQ(PageOrder(whole), (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(printer_.Copies(), 2);
+  EXPECT_TRUE(recording_.shown().empty());
+  EXPECT_EQ(DefaultPrinter(), OtherIsDefault());
+
+  // Manual two-sided: the prompt between the halves; OK prints the second, Cancel does not.
+  recording_.AnswerWith({platform::Answer::kOk, platform::Answer::kCancel});
+  Word(JobFile("five.docx", "A|1|N|1|D"));
+  std::vector<CapturedJob> halves = capture_.WaitForNew(2);
+  EXPECT_EQ(PageOrder(halves[0]), (std::vector<int>{4, 2}));
+  EXPECT_EQ(PageOrder(halves[1]), (std::vector<int>{1, 3, 5}));
+  Word(JobFile("five.docx", "2-4|0|N|1|" + Base64Encode("Turn the pages")));
+  EXPECT_EQ(PageOrder(capture_.WaitForNew(1).at(0)), (std::vector<int>{3}));
+  ASSERT_EQ(recording_.shown().size(), 2u);
+  EXPECT_EQ(recording_.shown()[0].title, "Duplex");
+  EXPECT_EQ(recording_.shown()[1].text, "Turn the pages");
+  EXPECT_TRUE(capture_.NewSoFar().empty());
+  EXPECT_EQ(DefaultPrinter(), OtherIsDefault());
+}
+
+TEST_F(OfficePrintTest, PasswordsDamagedFilesAndBadOptionsAreReported) {
+  Word(JobFile("locked.doc", "A|0|" + Base64Encode("secret") + "|0|D"));
+  EXPECT_EQ(PageOrder(capture_.WaitForNew(1).at(0)), (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_TRUE(recording_.shown().empty());
+
+  const std::string docx = korvalen::test::ReadFile(*documents_ / "five.docx");
+  struct Case {
+    std::filesystem::path job;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {JobFile("locked.doc", "A|0|" + Base64Encode("wrong") + "|0|D"),
+       "The document could not be opened: the password is wrong or the file is damaged"},
+      {JobFileOf(docx.substr(0, docx.size() / 2), "A|0|N|0|D", ".wdoc"),
+       "The document could not be opened: the password is wrong or the file is damaged"},
+      {JobFileOf(std::string(3000, 'x') + "\n", "A|0|N|0|D", ".wdoc"),
+       "General input/output error: the file is not a document of a known format"},
+      {JobFile("five.docx", "1-x|0|N|0|D"),
+       "Microsoft Word seems not to be installed in this machine. \r\nEConvertError error raised, with "
+       "message : 'x' is not a valid integer value"},
+      {JobFile("five.docx", "9|0|N|0|D"), "The requested pages are not in the document, which has 5 pages"},
+      {JobFile("sheets.xlsx", "x|0|N", ".wxls"),
+       "Microsoft Excel seems not to be installed in this machine. \r\nEConvertError error raised, with "
+       "message : 'x' is not a valid integer value"},
+  };
+  for (const Case& c : cases) {
+    const size_t before = recording_.shown().size();
+    if (c.job.extension() == ".wxls") {
+      Excel(c.job);
+    } else {
+      Word(c.job);
+    }
+    ASSERT_EQ(recording_.shown().size(), before + 1) << c.job;
+    EXPECT_EQ(recording_.shown().back().text, c.message);
+    EXPECT_EQ(DefaultPrinter(), OtherIsDefault());
+  }
+  EXPECT_TRUE(capture_.NewSoFar().empty());
+}
+
+TEST_F(OfficePrintTest, ExcelFromAndToPages) {
+  Excel(JobFile("sheets.xlsx", "2|3|N", ".wxls"));
+  EXPECT_EQ(PageOrder(capture_.WaitForNew(1).at(0)), (std::vector<int>{2, 3}));
+  Excel(JobFile("sheets.xlsx", "0|0|N", ".wxls"));
+  EXPECT_EQ(PageOrder(capture_.WaitForNew(1).at(0)), (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(recording_.shown().empty());
+  EXPECT_EQ(DefaultPrinter(), OtherIsDefault());
+}
+
+TEST_F(OfficePrintTest, MissingLibreOfficeIsReportedAsNotInstalled) {
+  // A program folder whose link to LibreOffice points nowhere.
+  TempDir program;
+  std::filesystem::create_symlink(program.path() / "gone", program.path() / "libreoffice");
+  OfficeSetup setup = ProgramOfficeSetupForTests();
+  setup.office = program.path() / "libreoffice" / "oosplash";
+  OfficeProcess process(setup);
+  PdfEngine engine(korvalen::test::BinDir());
+  PrintWordDocument(session_, {process, engine}, JobFile("five.docx", "A|0|N|0|D"), 1, kQueue, nullptr);
+  PrintExcelWorkbook(session_, {process, engine}, JobFile("sheets.xlsx", "0|0|N", ".wxls"), 1, kQueue,
+                     nullptr);
+  const std::string missing =
+      " seems not to be installed in this machine. \r\nEOfficeUnavailable error raised, "
+      "with message : LibreOffice was not found at " +
+      setup.office.string();
+  EXPECT_EQ(recording_.Texts(),
+            (std::vector<std::string>{"Microsoft Word" + missing, "Microsoft Excel" + missing}));
+  EXPECT_EQ(DefaultPrinter(), OtherIsDefault());
+  EXPECT_TRUE(capture_.NewSoFar().empty());
+}
+
+TEST(OfficeProcessTest, ASuiteThatDoesNotAnswerIsEndedWithItsChildren) {
+  // A stand-in that starts, leaves a child of its own and then never listens.
+  TempDir folder;
+  const std::filesystem::path office = folder.path() / "oosplash";
+  korvalen::test::WriteFile(office, "#!/bin/sh\nsleep 600 &\necho $! > \"" +
+                                        (folder.path() / "child").string() + "\"\nexec sleep 600\n");
+  std::filesystem::permissions(office, std::filesystem::perms::owner_all);
+  OfficeSetup setup;
+  setup.office = office;
+  setup.python = "/usr/bin/python3";
+  setup.bridge = korvalen::test::BinDir() / "korvalen-office-bridge.py";
+  setup.start_timeout = std::chrono::seconds(2);
+  OfficeProcess process(setup);
+  EXPECT_THROW(process.ExportPdf(OfficeKind::kWord, folder.path() / "none.docx", std::nullopt,
+                                 folder.path() / "none.pdf"),
+               EOfficeUnavailable);
+  const int child = std::stoi(korvalen::test::ReadFile(folder.path() / "child"));
+  // Killed with its process group; the orphaned child is reaped by init soon after.
+  bool gone = false;
+  for (int attempt = 0; attempt < 100 && !gone; ++attempt) {
+    gone = ::kill(child, 0) != 0 ||
+           korvalen::test::ReadFile("/proc/" + std::to_string(child) + "/stat").find(") Z ") !=
+               std::string::npos;
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(gone);
+}
+
+}  // namespace
+}  // namespace korvalen::render
