@@ -8,6 +8,12 @@ install(TARGETS korvalen_gtk LIBRARY DESTINATION ${KORVALEN_PROGRAM_DIR})
 if(TARGET wpdfwin)
   install(TARGETS wpdfwin LIBRARY DESTINATION ${KORVALEN_PROGRAM_DIR})
 endif()
+# The office path's bridge script, and the office suite reached through a link beside it.
+install(FILES ${PROJECT_BINARY_DIR}/bin/korvalen-office-bridge.py DESTINATION ${KORVALEN_PROGRAM_DIR})
+install(CODE "
+  file(CREATE_LINK \"${KORVALEN_LIBREOFFICE_DIR}\"
+       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KORVALEN_PROGRAM_DIR}/libreoffice\" SYMBOLIC)
+")
 
 # The prefix is known only at install time (cmake --install --prefix), so the command link and the
 # desktop entry that names the program's path are made then.
