@@ -124,9 +124,13 @@ TEST_F(CupsJobs, IppEverywhereQueueReceivesSidesAndMedia) {
 }
 
 TEST_F(CupsJobs, AbortedJobsLeaveNothingBehind) {
-  CaptureFolder capture(Env(), "office-600");
+  // A queue of its own: other tests print on the shared ones meanwhile, and their jobs would be listed.
+  korvalen::test::TempDir dir;
+  TestQueue queue("cups-abort", OfficePpdWith(dir, "").string());
+  ASSERT_TRUE(queue.created()) << queue.error();
+  CaptureFolder capture(queue.capture());
   TCupsPrinter printer;
-  printer.SetPrinter("office-600");
+  printer.SetPrinter("cups-abort");
   printer.BeginDoc();
   printer.Canvas().TextOut(0, 0, "never printed");
   printer.Abort();
@@ -137,10 +141,10 @@ TEST_F(CupsJobs, AbortedJobsLeaveNothingBehind) {
   printer.Abort();
   {
     TCupsPrinter dropped;  // a printer object that goes while its job runs cancels it
-    dropped.SetPrinter("office-600");
+    dropped.SetPrinter("cups-abort");
     dropped.BeginDoc();
   }
-  const auto queued = Cups({"lpstat", "-o", "office-600"});
+  const auto queued = Cups({"lpstat", "-o", "cups-abort"});
   EXPECT_EQ(queued.out, "");
   EXPECT_TRUE(capture.NewSoFar().empty());
   // The printer object is still usable for the next job.
