@@ -8,6 +8,7 @@
 
 #include "platform/temp_folder.h"
 #include "printer/printer_canvas.h"
+#include "render/job_placement.h"
 #include "render/office_errors.h"
 #include "render/page_placement.h"
 #include "render/pdf_page.h"
@@ -46,13 +47,9 @@ class JobGuard {
 // The suite lays out its pages for a paper of its own; each is fitted onto the printable area, centred and
 // turned when its orientation differs, so nothing is cut at the printer's margins.
 PagePlacement Place(printer::TPrinter& printer, const TPdfPage& page) {
-  PlacementInput input;
+  PlacementInput input = PrinterPlacementInput(printer);
   input.page_width = page.Width();
   input.page_height = page.Height();
-  input.area_width = printer.PageWidth();
-  input.area_height = printer.PageHeight();
-  input.xdpi = printer.XDPI();
-  input.ydpi = printer.YDPI();
   input.auto_rotate = true;
   input.auto_center = true;
   input.fit = true;

@@ -10,6 +10,7 @@
 #include "printer/printer_canvas.h"
 #include "render/duplex_prompt.h"
 #include "render/job_file_content.h"
+#include "render/job_placement.h"
 #include "render/memory_stream.h"
 #include "render/page_list.h"
 #include "render/page_placement.h"
@@ -73,21 +74,9 @@ class PdfPrinting {
   }
 
   PlacementInput Input(const TPdfPage& page) const {
-    printer::TPrinter& printer = session_.printer;
-    PlacementInput input;
+    PlacementInput input = JobPlacementInput(session_, plan_.options);
     input.page_width = page.Width();
     input.page_height = page.Height();
-    input.area_width = printer.PageWidth();
-    input.area_height = printer.PageHeight();
-    input.xdpi = printer.XDPI();
-    input.ydpi = printer.YDPI();
-    input.custom_width = session_.CustomPaperSize.width;
-    input.custom_height = session_.CustomPaperSize.height;
-    input.auto_rotate = plan_.options.AutoRotate;
-    // The producer sends 0..3; anything else is taken as that many quarter turns.
-    input.rotation = ((plan_.options.Rotation % 4) + 4) % 4;
-    input.auto_center = plan_.options.AutoCenter;
-    input.fit = plan_.options.PageScaling == 1;
     return input;
   }
 

@@ -10,6 +10,7 @@
 #include "render/free_object.h"
 #include "render/image_placement.h"
 #include "render/job_file_content.h"
+#include "render/job_placement.h"
 #include "render/page_list.h"
 #include "render/page_placement.h"
 #include "render/page_sequence.h"
@@ -93,19 +94,7 @@ class TiffPrinting {
   }
 
   PagePlacement Place() const {
-    printer::TPrinter& printer = session_.printer;
-    PlacementInput input;
-    input.area_width = printer.PageWidth();
-    input.area_height = printer.PageHeight();
-    input.xdpi = printer.XDPI();
-    input.ydpi = printer.YDPI();
-    input.custom_width = session_.CustomPaperSize.width;
-    input.custom_height = session_.CustomPaperSize.height;
-    input.auto_rotate = plan_.options.AutoRotate;
-    // The producer sends 0..3; anything else is taken as that many quarter turns.
-    input.rotation = ((plan_.options.Rotation % 4) + 4) % 4;
-    input.auto_center = plan_.options.AutoCenter;
-    input.fit = plan_.options.PageScaling == 1;
+    const PlacementInput input = JobPlacementInput(session_, plan_.options);
     return PlaceImagePage(input, NaturalDeviceSize(page_.Width(), page_.HorizontalResolution(), input.xdpi),
                           NaturalDeviceSize(page_.Height(), page_.VerticalResolution(), input.ydpi));
   }
