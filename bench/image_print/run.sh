@@ -24,16 +24,8 @@ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVALEN_SOURCE_ROOT="
 cmake --build "$build" -j2 --target korvalen_bench_image_print >/dev/null
 bench=$build/korvalen-bench-image-print
 
-work=$(mktemp -d)
-testenv=$work/testenv
-cleanup() {
-  /usr/bin/python3 "$root/tests/env/testenv.py" stop "$testenv" >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-/usr/bin/python3 "$root/tests/env/testenv.py" start "$testenv" >/dev/null
-# shellcheck disable=SC1091
-. "$testenv/env.sh"
+# shellcheck source=../private_cups.sh
+. "$root/bench/private_cups.sh"
 
 # 7746 x 5164 = 40 megapixels of noisy colour (hard to compress, like a photo) at 300 dpi.
 $convert -size 7746x5164 gradient:red-blue -attenuate 0.5 +noise Gaussian -density 300 -units PixelsPerInch -quality 90 \

@@ -15,16 +15,8 @@ build=${1:-$root/build}
 cmake --build "$build" -j2 --target korvalen_bench_office_print >/dev/null
 bench=$build/bench/office_print/korvalen-bench-office-print
 
-work=$(mktemp -d)
-testenv=$work/testenv
-cleanup() {
-  /usr/bin/python3 "$root/tests/env/testenv.py" stop "$testenv" >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-/usr/bin/python3 "$root/tests/env/testenv.py" start "$testenv" >/dev/null
-# shellcheck disable=SC1091
-. "$testenv/env.sh"
+# shellcheck source=../private_cups.sh
+. "$root/bench/private_cups.sh"
 export HOME=$work
 
 /usr/bin/python3 - "$work" <<'PY'

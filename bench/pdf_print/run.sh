@@ -17,17 +17,8 @@ for tool in pdftocairo lp pdfinfo pdfimages; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-chmod 755 "$work"
-testenv=$work/testenv
-cleanup() {
-  /usr/bin/python3 "$root/tests/env/testenv.py" stop "$testenv" >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-/usr/bin/python3 "$root/tests/env/testenv.py" start "$testenv" >/dev/null
-# shellcheck disable=SC1091
-. "$testenv/env.sh"
+# shellcheck source=../private_cups.sh
+. "$root/bench/private_cups.sh"
 
 # The engine benchmark's text document: A4 pages full of lines of text.
 "$build/bin/korvalen_pdf_engine_bench" --pages "${PAGES:-200}" --runs 1 --folder "$work/engine" >/dev/null

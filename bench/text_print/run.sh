@@ -22,16 +22,8 @@ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVALEN_SOURCE_ROOT="
 cmake --build "$build" -j2 --target korvalen_bench_text_print >/dev/null
 bench=$build/korvalen-bench-text-print
 
-work=$(mktemp -d)
-testenv=$work/testenv
-cleanup() {
-  /usr/bin/python3 "$root/tests/env/testenv.py" stop "$testenv" >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-/usr/bin/python3 "$root/tests/env/testenv.py" start "$testenv" >/dev/null
-# shellcheck disable=SC1091
-. "$testenv/env.sh"
+# shellcheck source=../private_cups.sh
+. "$root/bench/private_cups.sh"
 
 # Paragraphs of 20 to 200 words from a fixed vocabulary, about 1 MB in all.
 /usr/bin/python3 - "$work" <<'PY'
