@@ -188,8 +188,11 @@ void TPrinterCanvas::StretchDraw(const TRect& rect, cairo_surface_t* image) {
   cairo_scale(context_, static_cast<double>(rect.Width()) / width,
               static_cast<double>(rect.Height()) / height);
   cairo_set_source_surface(context_, image, 0, 0);
-  // Without padding the scaled edges fade into the paper.
-  cairo_pattern_set_extend(cairo_get_source(context_), CAIRO_EXTEND_PAD);
+  // Where cairo scales the pixels itself, the edges fade into the paper without padding. A PDF document
+  // holds the image as it is and its reader scales it; there padding would make cairo copy the image and
+  // lose the compressed data attached to it.
+  if (cairo_surface_get_type(cairo_get_target(context_)) != CAIRO_SURFACE_TYPE_PDF)
+    cairo_pattern_set_extend(cairo_get_source(context_), CAIRO_EXTEND_PAD);
   cairo_rectangle(context_, 0, 0, width, height);
   cairo_fill(context_);
   cairo_restore(context_);

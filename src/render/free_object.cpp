@@ -177,6 +177,22 @@ bool TFreeMultiBitmap::OpenFromMemory(std::string_view bytes) {
   return true;
 }
 
+bool TFreeMultiBitmap::Open(const std::filesystem::path& path) {
+  Close();
+  const FreeImageEntryPoints& api = Api();
+  const std::string name = path.string();
+  const FREE_IMAGE_FORMAT format = api.FreeImage_GetFileType(name.c_str(), 0);
+  if (!Library().CanRead(format)) return false;
+  multi_ = api.FreeImage_OpenMultiBitmap(format, name.c_str(), FALSE, TRUE, FALSE, 0);
+  if (multi_ == nullptr) return false;
+  if (api.FreeImage_FIFSupportsNoPixels(format)) {
+    headers_ = api.FreeImage_OpenMultiBitmap(format, name.c_str(), FALSE, TRUE, FALSE, FIF_LOAD_NOPIXELS);
+  } else {
+    CheckDeclaredSize(api, format, nullptr, ReadFile(path));
+  }
+  return true;
+}
+
 int TFreeMultiBitmap::PageCount() const {
   return Api().FreeImage_GetPageCount(multi_);
 }

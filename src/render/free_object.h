@@ -107,7 +107,7 @@ class TFreeMemoryIO : public TFreeObject {
   FIMEMORY* memory_ = nullptr;
 };
 
-// A multi-page image, read from memory. Pages are decoded one at a time, when locked.
+// A multi-page image, read from a file or from memory. Pages are decoded one at a time, when locked.
 class TFreeMultiBitmap : public TFreeObject {
  public:
   explicit TFreeMultiBitmap(FreeImageLibrary& library = ProcessFreeImage());
@@ -116,6 +116,9 @@ class TFreeMultiBitmap : public TFreeObject {
   bool IsValid() const override { return multi_ != nullptr; }
   // `bytes` must stay alive until Close. False when the content is no multi-page image the library reads.
   bool OpenFromMemory(std::string_view bytes);
+  // Read from the file as pages are locked: only the page in use is held. The format is recognised from
+  // the content; bytes after the image's own data are ignored. False as for OpenFromMemory.
+  bool Open(const std::filesystem::path& path);
   int PageCount() const;
   // Decodes page `index` (0-based) into `target`. Throws std::out_of_range for an index outside the image,
   // EImageError for a page above the size limits or one that does not decode.

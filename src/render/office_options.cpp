@@ -1,7 +1,6 @@
 #include "render/office_options.h"
 
 #include <exception>
-#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -12,32 +11,6 @@
 
 namespace korvalen::render {
 namespace {
-
-// The trailer sits at the very end and is short; the document before it can be large, so only the tail is
-// read unless the trailer claims to be longer than that.
-constexpr std::streamoff kTailBytes = 64 * 1024;
-
-std::string ReadTail(const std::filesystem::path& path, std::streamoff bytes) {
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) throw std::runtime_error("Cannot open file \"" + path.string() + "\"");
-  const std::streamoff size = file.tellg();
-  const std::streamoff start = bytes < 0 || bytes >= size ? 0 : size - bytes;
-  file.seekg(start);
-  std::string tail(static_cast<size_t>(size - start), '\0');
-  if (!file.read(tail.data(), static_cast<std::streamsize>(tail.size())))
-    throw std::runtime_error("Cannot read file \"" + path.string() + "\"");
-  return tail;
-}
-
-std::vector<std::string> ReadFileTrailer(const std::filesystem::path& path, size_t field_count) {
-  const std::string tail = ReadTail(path, kTailBytes);
-  try {
-    return ReadTrailerFields(tail, field_count);
-  } catch (const ETrailerError&) {
-    if (static_cast<std::streamoff>(tail.size()) < kTailBytes) throw;
-  }
-  return ReadTrailerFields(ReadTail(path, -1), field_count);
-}
 
 // The password field; nullopt when its decryption failed, which has been reported.
 std::optional<std::string> ReadPassword(const std::string& field, const security::RsaKeyPair* key,
@@ -64,7 +37,7 @@ bool IsExcelJobFile(std::string_view extension) {
 
 void ReadWordOptions(const std::filesystem::path& path, const security::RsaKeyPair* key,
                      TWDOCOptions& options, platform::UserInterface& ui) {
-  const std::vector<std::string> fields = ReadFileTrailer(path, 5);
+  const std::vector<std::string> fields = ReadTrailerFieldsOfFile(path, 5);
   TWDOCOptions read;
   read.DuplexMessage = kDefaultDuplexMessage;
   read.PageRange = fields[0];
@@ -79,7 +52,7 @@ void ReadWordOptions(const std::filesystem::path& path, const security::RsaKeyPa
 
 void ReadExcelOptions(const std::filesystem::path& path, const security::RsaKeyPair* key,
                       TWXLSOptions& options, platform::UserInterface& ui) {
-  const std::vector<std::string> fields = ReadFileTrailer(path, 3);
+  const std::vector<std::string> fields = ReadTrailerFieldsOfFile(path, 3);
   TWXLSOptions read;
   read.FromPage = TrailerInteger(fields[0]);
   read.ToPage = TrailerInteger(fields[1]);

@@ -1,6 +1,7 @@
 #include "render/options_trailer.h"
 
 #include <cstdint>
+#include <fstream>
 #include <limits>
 
 #include "common/base64.h"
@@ -10,6 +11,21 @@ namespace korvalen::render {
 namespace {
 
 constexpr char kSeparator = '|';
+// Trailers are short; the document before one can be large.
+constexpr std::streamoff kTailBytes = 64 * 1024;
+
+// The last `bytes` of the file, all of it when `bytes` is negative or the file is shorter.
+std::string ReadTail(const std::filesystem::path& path, std::streamoff bytes) {
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  if (!file) throw std::runtime_error("Cannot open file \"" + path.string() + "\"");
+  const std::streamoff size = file.tellg();
+  const std::streamoff start = bytes < 0 || bytes >= size ? 0 : size - bytes;
+  file.seekg(start);
+  std::string tail(static_cast<size_t>(size - start), '\0');
+  if (!file.read(tail.data(), static_cast<std::streamsize>(tail.size())))
+    throw std::runtime_error("Cannot read file \"" + path.string() + "\"");
+  return tail;
+}
 
 // The trailer length: the digits after the last separator. They are checked here rather than trusted, so a
 // file that merely ends in text never leads to a read outside it.
@@ -51,6 +67,16 @@ std::vector<std::string> ReadTrailerFields(std::string_view content, size_t fiel
                         std::to_string(field_count) + " are needed");
   }
   return fields;
+}
+
+std::vector<std::string> ReadTrailerFieldsOfFile(const std::filesystem::path& path, size_t field_count) {
+  const std::string tail = ReadTail(path, kTailBytes);
+  try {
+    return ReadTrailerFields(tail, field_count);
+  } catch (const ETrailerError&) {
+    if (static_cast<std::streamoff>(tail.size()) < kTailBytes) throw;
+  }
+  return ReadTrailerFields(ReadTail(path, -1), field_count);
 }
 
 bool TrailerFlag(std::string_view field) {

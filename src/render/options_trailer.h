@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,6 +19,11 @@ class ETrailerError : public std::runtime_error {
 // trailer. The returned fields include L itself as the last one. Throws ETrailerError unless at least
 // `field_count` fields stand before L.
 std::vector<std::string> ReadTrailerFields(std::string_view content, size_t field_count);
+
+// The same for the trailer that ends the file at `path`, read from the file's end so that the document
+// before it stays on disk: the whole file is read only for a trailer longer than that end. Results and
+// errors are those of reading the whole file; a file that cannot be read throws std::runtime_error.
+std::vector<std::string> ReadTrailerFieldsOfFile(const std::filesystem::path& path, size_t field_count);
 
 // A flag field is set when it starts with "1".
 bool TrailerFlag(std::string_view field);

@@ -1,14 +1,56 @@
 #include "render/print_image_file.h"
 
+#include <cairo.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "printer/printer_canvas.h"
 #include "render/free_object.h"
 #include "render/image_placement.h"
 #include "render/job_file_content.h"
+#include "render/jpeg_frame.h"
 #include "security/plain_bytes.h"
 
 namespace korvalen::render {
+namespace {
+
+// The file's bytes when it starts like a JPEG; nothing is read for other images.
+std::optional<security::PlainBytes> ReadIfJpeg(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  char start[2] = {};
+  if (!file.read(start, sizeof start) || static_cast<unsigned char>(start[0]) != 0xFF ||
+      static_cast<unsigned char>(start[1]) != 0xD8) {
+    return std::nullopt;
+  }
+  security::PlainBytes bytes(start, start + sizeof start);
+  bytes.insert(bytes.end(), std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (file.bad()) return std::nullopt;
+  return bytes;
+}
+
+// A PDF printer then embeds the file's own JPEG data instead of compressing the decoded pixels again: a
+// document many times smaller, made many times faster. Only where the bitmap shows exactly that data.
+void AttachJpegData(cairo_surface_t* bitmap, security::PlainBytes bytes) {
+  const std::optional<JpegFrame> frame = ReadJpegFrame({bytes.data(), bytes.size()});
+  if (!frame || !EmbedsInPdf(*frame) || cairo_image_surface_get_format(bitmap) != CAIRO_FORMAT_RGB24 ||
+      static_cast<unsigned>(cairo_image_surface_get_width(bitmap)) != frame->width ||
+      static_cast<unsigned>(cairo_image_surface_get_height(bitmap)) != frame->height) {
+    return;
+  }
+  auto owned = std::make_unique<security::PlainBytes>(std::move(bytes));
+  const auto release = [](void* data) { delete static_cast<security::PlainBytes*>(data); };
+  if (cairo_surface_set_mime_data(bitmap, CAIRO_MIME_TYPE_JPEG,
+                                  reinterpret_cast<unsigned char*>(owned->data()), owned->size(), release,
+                                  owned.get()) == CAIRO_STATUS_SUCCESS) {
+    owned.release();
+  }
+}
+
+}  // namespace
 
 bool IsImageFile(const std::filesystem::path& path, FreeImageLibrary& library) {
   const TFreeObject loaded(library);
@@ -26,13 +68,16 @@ void PrintImageFile(jobs::PrintSession& session, const std::filesystem::path& pa
   printer.SetRawMode(false);
 
   bool loaded = false;
+  std::optional<security::PlainBytes> jpeg;
   if (session.download.EncryptJob) {
     security::PlainBytes content;
     if (!ReadJobFileContent(session, path, content)) return;
     // Decrypted bytes have no name to go by: recognised by content alone.
     loaded = image.LoadFromMemory({content.data(), content.size()});
+    jpeg = std::move(content);
   } else {
     loaded = image.Load(path);
+    if (loaded) jpeg = ReadIfJpeg(path);
   }
   const std::string name = path.filename().string();
   if (!loaded) throw EImageError("The image \"" + name + "\" could not be read.");
@@ -40,6 +85,7 @@ void PrintImageFile(jobs::PrintSession& session, const std::filesystem::path& pa
   const ImagePlacementKeys keys = ReadPlacementKeys(name, printer.XDPI(), printer.YDPI());
   const TBitmap bitmap = image.MakeGuiBitmap(0, false);
   if (!bitmap) throw EImageError("The image \"" + name + "\" could not be converted for printing.");
+  if (jpeg) AttachJpegData(bitmap.get(), std::move(*jpeg));
 
   printer.SetTitle(name);
   printer.SetCopies(copies);

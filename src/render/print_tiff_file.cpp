@@ -1,6 +1,7 @@
 #include "render/print_tiff_file.h"
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,10 +46,10 @@ class TiffPrinting {
   TiffPrinting(jobs::PrintSession& session, const PrintPlan& plan, FreeImageLibrary& library)
       : session_(session), plan_(plan), multi_(library), page_(library) {}
 
-  void Run(std::string_view image) {
+  // `open` opens the multi-page image given to it; false when the content is no image the library reads.
+  void Run(const std::function<bool(TFreeMultiBitmap&)>& open) {
     // A file without a single readable directory opens, but there is nothing in it to print.
-    if (!multi_.OpenFromMemory(image) || multi_.PageCount() < 1)
-      throw EImageError("Could not load TIF file.");
+    if (!open(multi_) || multi_.PageCount() < 1) throw EImageError("Could not load TIF file.");
     const int page_count = multi_.PageCount();
     if (page_count > kMaxImagePages) {
       throw EImageError("The image has " + std::to_string(page_count) + " pages; at most " +
@@ -109,10 +110,17 @@ class TiffPrinting {
 
 void PrintTiffFile(jobs::PrintSession& session, const std::filesystem::path& path, int copies,
                    FreeImageLibrary& library) {
-  security::PlainBytes content;
-  if (!ReadJobFileContent(session, path, content)) return;
   PrintPlan plan;
-  const std::string_view image = ReadTiffOptions({content.data(), content.size()}, plan.options);
+  security::PlainBytes content;
+  std::function<bool(TFreeMultiBitmap&)> open;
+  if (session.download.EncryptJob) {
+    if (!ReadJobFileContent(session, path, content)) return;
+    const std::string_view image = ReadTiffOptions({content.data(), content.size()}, plan.options);
+    open = [image](TFreeMultiBitmap& multi) { return multi.OpenFromMemory(image); };
+  } else {
+    ReadTiffOptionsOfFile(path, plan.options);
+    open = [&path](TFreeMultiBitmap& multi) { return multi.Open(path); };
+  }
   if (!SelectsAllPages(plan.options.PageRange)) plan.page_list = ExpandPageList(plan.options.PageRange);
 
   printer::TPrinter& printer = session.printer;
@@ -121,7 +129,7 @@ void PrintTiffFile(jobs::PrintSession& session, const std::filesystem::path& pat
   printer.SetTitle(path.filename().string());
 
   try {
-    TiffPrinting(session, plan, library).Run(image);
+    TiffPrinting(session, plan, library).Run(open);
   } catch (const std::exception& error) {
     ReportPrintingError(session, "Error: ", error);
   }

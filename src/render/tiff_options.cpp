@@ -7,8 +7,9 @@
 
 namespace korvalen::render {
 
-std::string_view ReadTiffOptions(std::string_view content, TWTIFOptions& options) {
-  const std::vector<std::string> fields = ReadTrailerFields(content, kTiffTrailerFields);
+namespace {
+
+void ApplyTiffFields(const std::vector<std::string>& fields, TWTIFOptions& options) {
   TWTIFOptions read = options;
   read.Grayscale = TrailerFlag(fields[0]);
   read.PageRange = fields[1];
@@ -20,8 +21,19 @@ std::string_view ReadTiffOptions(std::string_view content, TWTIFOptions& options
   read.AutoCenter = TrailerFlag(fields[7]);
   read.PageScaling = TrailerInteger(fields[8]);
   options = std::move(read);
+}
+
+}  // namespace
+
+std::string_view ReadTiffOptions(std::string_view content, TWTIFOptions& options) {
+  const std::vector<std::string> fields = ReadTrailerFields(content, kTiffTrailerFields);
+  ApplyTiffFields(fields, options);
   // The length was checked against the content when the fields were read.
   return content.substr(0, content.size() - std::stoull(fields.back()));
+}
+
+void ReadTiffOptionsOfFile(const std::filesystem::path& path, TWTIFOptions& options) {
+  ApplyTiffFields(ReadTrailerFieldsOfFile(path, kTiffTrailerFields), options);
 }
 
 int ImageLibraryAngle(int quarter_turns_clockwise) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,8 @@ inline constexpr size_t kTiffTrailerFields = 9;
 // image. No field is encrypted, so no key is needed. Throws ETrailerError and rawout::EConvertError for a
 // trailer that cannot be read; `options` is then left as it was.
 std::string_view ReadTiffOptions(std::string_view content, TWTIFOptions& options);
+// The same for the trailer that ends the file at `path`; the image stays on disk.
+void ReadTiffOptionsOfFile(const std::filesystem::path& path, TWTIFOptions& options);
 
 // The image library's angle, degrees counter-clockwise, for quarter turns clockwise (any integer).
 int ImageLibraryAngle(int quarter_turns_clockwise);

@@ -57,7 +57,7 @@ std::vector<ListedImage> ListImages(const std::filesystem::path& pdf) {
     ListedImage image;
     fields >> page >> number >> image.type >> image.width >> image.height >> image.colour;
     int components = 0;
-    fields >> components >> image.bits;
+    fields >> components >> image.bits >> image.encoding;
     if (fields) images.push_back(image);
   }
   return images;

@@ -44,6 +44,7 @@ struct ListedImage {
   int height = 0;
   std::string colour;  // "rgb", "gray", ...
   int bits = 0;
+  std::string encoding;  // "image" for decoded pixels, "jpeg" for embedded JPEG data, ...
 };
 std::vector<ListedImage> ListImages(const std::filesystem::path& pdf);
 

@@ -107,6 +107,36 @@ TEST_F(PrintImageFileTest, ResolutionOfEachAxisGivesTheNaturalShape) {
   EXPECT_EQ(images[0].height, 200);
 }
 
+TEST_F(PrintImageFileTest, JpegDataGoesIntoTheDocumentAsItIsWhereReadersShowItAlike) {
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    const char* encoding;
+    const char* colour;
+  } cases[] = {
+      {"baseline.jpg", {}, "jpeg", "rgb"},
+      {"progressive.jpg", {"-interlace", "JPEG"}, "jpeg", "rgb"},
+      {"grey.jpg", {"-colorspace", "Gray"}, "jpeg", "gray"},
+      // Readers differ on inverted CMYK data: the decoded pixels go in instead.
+      {"cmyk.jpg", {"-colorspace", "CMYK"}, "image", "rgb"},
+  };
+  for (const auto& item : cases) {
+    std::vector<std::string> options = {"-density", "72", "-units", "PixelsPerInch", "-quality", "95"};
+    options.insert(options.end(), item.options.begin(), item.options.end());
+    const std::string colour = std::string(item.name) == "grey.jpg" ? "gray50" : "orange";
+    const CapturedJob job = PrintOne(Solid(item.name, "240x160", colour, options));
+    const std::vector<ListedImage> images = ListImages(job.file);
+    ASSERT_EQ(images.size(), 1u) << item.name;
+    EXPECT_EQ(images[0].encoding, item.encoding) << item.name;
+    EXPECT_EQ(images[0].colour, item.colour) << item.name;
+    EXPECT_EQ(images[0].width, 240) << item.name;
+    const korvalen::test::Raster raster = RasterisePage(job.file, 1, kDpi);
+    const uint32_t expected = colour == "orange" ? 0xFFA500 : 0x7F7F7F;
+    EXPECT_TRUE(IsNear(MiddleColour(raster, InkBox(raster)), expected, 16))
+        << item.name << std::hex << " " << MiddleColour(raster, InkBox(raster));
+  }
+}
+
 TEST_F(PrintImageFileTest, TransparentPartsShowThePaper) {
   const std::filesystem::path png = folder_.path() / "half.png";
   Convert({"-size", "200x100", "xc:none", "-fill", "red", "-draw", "rectangle 0,0 99,99", png.string()});

@@ -141,6 +141,16 @@ TEST_F(PrintTiffFileTest, CancelAtThePromptKeepsTheFirstHalfOnly) {
   EXPECT_EQ(closes_, 0);
 }
 
+TEST_F(PrintTiffFileTest, TrailerLongerThanTheEndReadFirstIsReadWhole) {
+  // The document stays on disk; only the end of the file is read for the trailer at first.
+  recording_.AnswerWith({platform::Answer::kCancel});
+  const std::string message(100 * 1024, 'm');
+  Print(JobFile(ThreeColours(), "0|A|0|0|1|" + Base64Encode(message) + "|0|0|1"));
+  EXPECT_EQ(PageColours(capture_.WaitForNew(1).at(0)), (std::vector<uint32_t>{kGreen}));
+  ASSERT_EQ(recording_.shown().size(), 1u);
+  EXPECT_EQ(recording_.shown()[0].text, message);
+}
+
 TEST_F(PrintTiffFileTest, OnePageIgnoresManualDuplex) {
   Print(JobFile(Tiff({"-size", "100x140", "xc:red"}), "0|A|0|0|1|D|0|0|1"));
   EXPECT_EQ(PageColours(capture_.WaitForNew(1).at(0)), (std::vector<uint32_t>{kRed}));

@@ -18,6 +18,9 @@
 #include "render/office_errors.h"
 #include "render/office_process.h"
 #include "render/print_office_document.h"
+#include "security/rsa_key_pair.h"
+#include "security/rsa_key_xml.h"
+#include "server_side.h"
 #include "support/cups_capture.h"
 #include "support/process.h"
 #include "support/recording_ui.h"
@@ -207,6 +210,26 @@ TEST_F(OfficePrintTest, PasswordsDamagedFilesAndBadOptionsAreReported) {
     EXPECT_EQ(DefaultPrinter(), OtherIsDefault());
   }
   EXPECT_TRUE(capture_.NewSoFar().empty());
+}
+
+TEST_F(OfficePrintTest, PasswordEncryptedForTheDownloadsKeyOpensTheDocument) {
+  const security::RsaKeyPair key = security::CreateClientKey(security::kClientKeyBits);
+  const security::test::Server server(security::ExportPublicKey(key));
+  PrintWordDocument(session_, Tools(),
+                    JobFile("locked.doc", "3,1|0|" + server.EncryptField("secret") + "|0|D"), 1, kQueue,
+                    &key);
+  EXPECT_EQ(PageOrder(capture_.WaitForNew(1).at(0)), (std::vector<int>{3, 1}));
+  EXPECT_TRUE(recording_.shown().empty());
+
+  // A field that is no block for this key: its own box, then the document is opened with an empty password.
+  PrintWordDocument(session_, Tools(), JobFile("locked.doc", "A|0|" + Base64Encode("secret") + "|0|D"), 1,
+                    kQueue, &key);
+  ASSERT_EQ(recording_.Texts().size(), 2u);
+  EXPECT_EQ(recording_.Texts()[0].rfind("Error while decrypting password: ", 0), 0u) << recording_.Texts()[0];
+  EXPECT_EQ(recording_.Texts()[1],
+            "The document could not be opened: the password is wrong or the file is damaged");
+  EXPECT_TRUE(capture_.NewSoFar().empty());
+  EXPECT_EQ(DefaultPrinter(), OtherIsDefault());
 }
 
 TEST_F(OfficePrintTest, ExcelFromAndToPages) {

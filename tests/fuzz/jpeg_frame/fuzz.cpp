@@ -1,0 +1,20 @@
+// The frame header of a JPEG image, read before its own data is handed to a PDF document.
+#include "fuzz_support.h"
+#include "render/jpeg_frame.h"
+
+using korvalen::fuzz::Require;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes = korvalen::fuzz::AsText(data, size);
+  const std::optional<korvalen::render::JpegFrame> frame = korvalen::render::ReadJpegFrame(bytes);
+  if (!frame) return 0;
+  Require(size >= 12, "a frame header needs the start of image and eight bytes");
+  Require(frame->width <= 0xFFFF && frame->height <= 0xFFFF, "sides have two bytes");
+  Require(frame->process >= 0xC0 && frame->process <= 0xCF, "only a frame marker ends the walk");
+  // More data after the frame header cannot change it.
+  const std::string longer = std::string(bytes) + "\xFF\xD9";
+  const std::optional<korvalen::render::JpegFrame> again = korvalen::render::ReadJpegFrame(longer);
+  Require(again && again->width == frame->width && again->components == frame->components,
+          "the frame depends only on the bytes up to it");
+  return 0;
+}
