@@ -19,7 +19,9 @@ std::string ToConsoleText(std::string_view text) {
 }
 
 void ConsoleBackend::Print(std::string_view title, std::string_view text) {
-  std::string block = "[" + std::string(title) + "]\n" + ToConsoleText(text) + "\n\n";
+  // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) about "[" + std::string in optimised builds.
+  std::string block;
+  block.append("[").append(title).append("]\n").append(ToConsoleText(text)).append("\n\n");
   std::fwrite(block.data(), 1, block.size(), out_);
   std::fflush(out_);
 }
