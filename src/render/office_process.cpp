@@ -13,6 +13,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "platform/paths.h"
@@ -64,6 +65,19 @@ void KillGroup(pid_t& pid) {
   pid = -1;
 }
 
+// Whether the process ended by itself within `timeout`; it is reaped then.
+bool WaitForExit(pid_t pid, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (pid > 0) {
+    const pid_t ended = ::waitpid(pid, nullptr, WNOHANG);
+    if (ended == pid) return true;
+    if (ended < 0 && errno != EINTR) return false;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
 platform::UniqueFd OpenNull(int flags) {
   platform::UniqueFd fd(::open("/dev/null", flags | O_CLOEXEC));
   if (!fd) throw EOfficeUnavailable(std::string("Cannot open /dev/null: ") + std::strerror(errno));
@@ -104,9 +118,16 @@ OfficeSetup ProgramOfficeSetup() {
 }
 
 OfficeProcess::~OfficeProcess() {
-  if (bridge_pid_ <= 0) return;
+  if (bridge_pid_ > 0) Quit();
+}
+
+void OfficeProcess::Quit() {
+  constexpr auto kProfileWrite = std::chrono::seconds(10);
   try {
     Exchange(R"({"op":"quit"})", std::chrono::seconds(5));
+    // The suite writes its profile while it ends; only a profile written whole makes a template.
+    if (profile_ && profile_->TemplateWanted() && WaitForExit(office_pid_, kProfileWrite))
+      profile_->KeepAsTemplate();
   } catch (...) {
   }
   Stop();
@@ -118,29 +139,38 @@ void OfficeProcess::Stop() {
   pending_.clear();
   KillGroup(bridge_pid_);
   KillGroup(office_pid_);
-  if (!profile_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(profile_, ignored);
-    profile_.clear();
-  }
+  profile_.reset();
 }
 
 void OfficeProcess::Start() {
   if (!std::filesystem::exists(setup_.office)) {
     throw EOfficeUnavailable("LibreOffice was not found at " + setup_.office.string());
   }
-  std::string profile_template = (platform::PrivateTempFolder() / "office-XXXXXX").string();
-  if (::mkdtemp(profile_template.data()) == nullptr) {
-    throw EOfficeUnavailable(std::string("Cannot create the office profile folder: ") + std::strerror(errno));
+  bool from_template = false;
+  try {
+    StartWithProfile(from_template);
+  } catch (const EOfficeUnavailable&) {
+    if (!from_template) throw;
+    // A template the suite cannot start with is dropped; a new profile is made as on a first run.
+    OfficeProfile::DiscardTemplate();
+    StartWithProfile(from_template);
   }
-  profile_ = profile_template;
+}
+
+void OfficeProcess::StartWithProfile(bool& from_template) {
+  try {
+    profile_.emplace();
+  } catch (const std::exception& error) {
+    throw EOfficeUnavailable(error.what());
+  }
+  from_template = profile_->FromTemplate();
   const std::string pipe_name = PipeName();
   try {
     const platform::UniqueFd null_in = OpenNull(O_RDONLY);
     const platform::UniqueFd null_out = OpenNull(O_WRONLY);
     office_pid_ = SpawnInOwnGroup(
         {setup_.office.string(), "--headless", "--invisible", "--norestore", "--nologo", "--nodefault",
-         "--nolockcheck", "--nofirststartwizard", "-env:UserInstallation=file://" + profile_.string(),
+         "--nolockcheck", "--nofirststartwizard", "-env:UserInstallation=file://" + profile_->path().string(),
          "--accept=pipe,name=" + pipe_name + ";urp;"},
         null_in.get(), null_out.get());
     int to_child[2];

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/unique_fd.h"
+#include "render/office_profile.h"
 
 namespace korvalen::render {
 
@@ -26,9 +27,9 @@ OfficeSetup ProgramOfficeSetup();
 
 enum class OfficeKind { kWord, kExcel };
 
-// One LibreOffice process with a throw-away profile in the private temp folder and the bridge that drives it
-// over UNO, started on first use and shared by every office file of the run. Both are ended (their process
-// groups killed) when this object goes, and at once when they do not answer in time.
+// One LibreOffice process with a throw-away profile (OfficeProfile) and the bridge that drives it over UNO,
+// started on first use and shared by every office file of the run. Both are ended (their process groups
+// killed) when this object goes, and at once when they do not answer in time.
 class OfficeProcess {
  public:
   explicit OfficeProcess(OfficeSetup setup) : setup_(std::move(setup)) {}
@@ -44,12 +45,15 @@ class OfficeProcess {
 
  private:
   void Start();
+  void StartWithProfile(bool& from_template);
   void Stop();
+  // Ends the suite and its bridge, letting the suite finish writing its profile when that is to be kept.
+  void Quit();
   std::string Exchange(const std::string& request, std::chrono::milliseconds timeout);
   std::string ReadLine(std::chrono::milliseconds timeout);
 
   OfficeSetup setup_;
-  std::filesystem::path profile_;
+  std::optional<OfficeProfile> profile_;
   pid_t office_pid_ = -1;
   pid_t bridge_pid_ = -1;
   platform::UniqueFd to_bridge_;

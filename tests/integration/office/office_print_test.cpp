@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/base64.h"
+#include "platform/temp_folder.h"
 #include "printer/cups_printer.h"
 #include "printer/printer_defaults.h"
 #include "render/office_errors.h"
@@ -260,6 +261,37 @@ TEST_F(OfficePrintTest, MissingLibreOfficeIsReportedAsNotInstalled) {
             (std::vector<std::string>{"Microsoft Word" + missing, "Microsoft Excel" + missing}));
   EXPECT_EQ(DefaultPrinter(), OtherIsDefault());
   EXPECT_TRUE(capture_.NewSoFar().empty());
+}
+
+TEST_F(OfficePrintTest, FirstCleanRunLeavesAProfileTemplateThatLaterRunsCopy) {
+  TempDir temp;
+  const char* old_temp = std::getenv("TMPDIR");
+  const std::string restore = old_temp != nullptr ? old_temp : "";
+  ::setenv("TMPDIR", temp.path().c_str(), 1);
+  const std::filesystem::path private_folder = platform::PrivateTempFolder();
+  // The throw-away profiles in the private folder ("office-XXXXXX"); the template is "office-profile".
+  const auto run_profiles = [&] {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(private_folder)) {
+      const std::string name = entry.path().filename().string();
+      count += name.rfind("office-", 0) == 0 && name != "office-profile" ? 1 : 0;
+    }
+    return count;
+  };
+  for (const char* pdf : {"first.pdf", "second.pdf"}) {
+    OfficeProcess process(ProgramOfficeSetupForTests());
+    process.ExportPdf(OfficeKind::kWord, *documents_ / "five.docx", std::nullopt, temp.path() / pdf);
+    EXPECT_EQ(run_profiles(), 1) << pdf;
+  }
+  EXPECT_EQ(run_profiles(), 0) << "no run leaves its own profile behind";
+  EXPECT_TRUE(std::filesystem::is_directory(private_folder / "office-profile"));
+  const std::string info = RunChecked({"pdfinfo", (temp.path() / "second.pdf").string()});
+  EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +5\n"))) << info;
+  if (old_temp != nullptr) {
+    ::setenv("TMPDIR", restore.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
 }
 
 TEST(OfficeProcessTest, ASuiteThatDoesNotAnswerIsEndedWithItsChildren) {
