@@ -11,7 +11,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=${KORVALEN_SOURCE_ROOT:-$(cd "$here/../.." && pwd)}
-build=${1:-$root/build}
+build=$(realpath "${1:-$root/build}")  # the program looks for its engine by absolute path
 cmake --build "$build" -j2 --target korvalen_bench_office_print >/dev/null
 bench=$build/bench/office_print/korvalen-bench-office-print
 
