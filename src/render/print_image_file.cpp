@@ -18,14 +18,16 @@
 namespace korvalen::render {
 namespace {
 
-// The file's bytes when it starts like a JPEG; nothing is read for other images.
+bool StartsLikeJpeg(std::string_view bytes) {
+  return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+         static_cast<unsigned char>(bytes[1]) == 0xD8;
+}
+
+// The file's bytes when it starts like a JPEG; nothing more is read of other images.
 std::optional<security::PlainBytes> ReadIfJpeg(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   char start[2] = {};
-  if (!file.read(start, sizeof start) || static_cast<unsigned char>(start[0]) != 0xFF ||
-      static_cast<unsigned char>(start[1]) != 0xD8) {
-    return std::nullopt;
-  }
+  if (!file.read(start, sizeof start) || !StartsLikeJpeg({start, sizeof start})) return std::nullopt;
   security::PlainBytes bytes(start, start + sizeof start);
   bytes.insert(bytes.end(), std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   if (file.bad()) return std::nullopt;
@@ -74,7 +76,7 @@ void PrintImageFile(jobs::PrintSession& session, const std::filesystem::path& pa
     if (!ReadJobFileContent(session, path, content)) return;
     // Decrypted bytes have no name to go by: recognised by content alone.
     loaded = image.LoadFromMemory({content.data(), content.size()});
-    jpeg = std::move(content);
+    if (StartsLikeJpeg({content.data(), content.size()})) jpeg = std::move(content);
   } else {
     loaded = image.Load(path);
     if (loaded) jpeg = ReadIfJpeg(path);
