@@ -177,6 +177,10 @@ void TPrinterCanvas::LineTo(int x, int y) {
   pen_y_ = y;
 }
 
+bool TPrinterCanvas::KeepsCompressedImages() const {
+  return context_ != nullptr && cairo_surface_get_type(cairo_get_target(context_)) == CAIRO_SURFACE_TYPE_PDF;
+}
+
 void TPrinterCanvas::StretchDraw(const TRect& rect, cairo_surface_t* image) {
   Changing();
   if (image == nullptr || cairo_surface_get_type(image) != CAIRO_SURFACE_TYPE_IMAGE) return;
@@ -191,8 +195,7 @@ void TPrinterCanvas::StretchDraw(const TRect& rect, cairo_surface_t* image) {
   // Where cairo scales the pixels itself, the edges fade into the paper without padding. A PDF document
   // holds the image as it is and its reader scales it; there padding would make cairo copy the image and
   // lose the compressed data attached to it.
-  if (cairo_surface_get_type(cairo_get_target(context_)) != CAIRO_SURFACE_TYPE_PDF)
-    cairo_pattern_set_extend(cairo_get_source(context_), CAIRO_EXTEND_PAD);
+  if (!KeepsCompressedImages()) cairo_pattern_set_extend(cairo_get_source(context_), CAIRO_EXTEND_PAD);
   cairo_rectangle(context_, 0, 0, width, height);
   cairo_fill(context_);
   cairo_restore(context_);

@@ -96,6 +96,10 @@ class TPrinterCanvas {
   // Draws the whole image scaled into the rectangle; the image stays an image in the output (no resampling
   // by us), so memory follows the image's own size, not the printer's resolution.
   void StretchDraw(const TRect& rect, cairo_surface_t* image);
+  // Whether the current job's document keeps compressed image data attached to a bitmap
+  // (cairo_surface_set_mime_data) as it is, instead of the bitmap's pixels: true for PDF, false outside a
+  // job.
+  bool KeepsCompressedImages() const;
 
  protected:
   // Runs before every drawing operation.

@@ -102,6 +102,14 @@ bool TFreeBitmap::Load(const std::filesystem::path& path) {
 }
 
 bool TFreeBitmap::LoadFromMemory(std::string_view bytes) {
+  return LoadFromMemory(bytes, false);
+}
+
+bool TFreeBitmap::LoadHeaderFromMemory(std::string_view bytes) {
+  return LoadFromMemory(bytes, true);
+}
+
+bool TFreeBitmap::LoadFromMemory(std::string_view bytes, bool header_only) {
   const FreeImageEntryPoints& api = Api();
   const TFreeMemoryIO memory(bytes, Library());
   const FREE_IMAGE_FORMAT format = memory.FileType();
@@ -111,6 +119,7 @@ bool TFreeBitmap::LoadFromMemory(std::string_view bytes) {
     OwnedImage header{api, api.FreeImage_LoadFromMemory(format, header_memory.Handle(), FIF_LOAD_NOPIXELS)};
     if (header.image == nullptr) return false;
     CheckDeclaredSize(api, format, header.image, bytes);
+    if (header_only) return Replace(header.Take());
   } else {
     CheckDeclaredSize(api, format, nullptr, bytes);
   }

@@ -71,6 +71,9 @@ class TFreeBitmap : public TFreeObject {
   bool Load(const std::filesystem::path& path);
   // The whole image in memory; recognised by content alone. `bytes` may go once this returns.
   bool LoadFromMemory(std::string_view bytes);
+  // The size and resolution alone, for formats whose reader can give them without decoding (others are
+  // decoded whole): there is nothing to draw until the image is loaded whole.
+  bool LoadHeaderFromMemory(std::string_view bytes);
 
   unsigned Width() const;
   unsigned Height() const;
@@ -87,6 +90,8 @@ class TFreeBitmap : public TFreeObject {
   virtual void Change();
 
  private:
+  bool LoadFromMemory(std::string_view bytes, bool header_only);
+
   FIBITMAP* image_ = nullptr;
   ChangingEvent on_changing_;
   ChangeEvent on_change_;

@@ -18,38 +18,65 @@
 namespace korvalen::render {
 namespace {
 
-bool StartsLikeJpeg(std::string_view bytes) {
-  return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-         static_cast<unsigned char>(bytes[1]) == 0xD8;
+// The JPEG's frame when a PDF reader shows its data exactly as the decoder would.
+std::optional<JpegFrame> EmbeddableFrame(std::string_view bytes) {
+  std::optional<JpegFrame> frame = ReadJpegFrame(bytes);
+  if (frame && !EmbedsInPdf(*frame)) frame.reset();
+  return frame;
 }
 
-// The file's bytes when it starts like a JPEG; nothing more is read of other images.
-std::optional<security::PlainBytes> ReadIfJpeg(const std::filesystem::path& path) {
+// The file's bytes when it is such a JPEG; nothing more is read of other images.
+std::optional<security::PlainBytes> ReadEmbeddableJpeg(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   char start[2] = {};
-  if (!file.read(start, sizeof start) || !StartsLikeJpeg({start, sizeof start})) return std::nullopt;
+  if (!file.read(start, sizeof start) || static_cast<unsigned char>(start[0]) != 0xFF ||
+      static_cast<unsigned char>(start[1]) != 0xD8) {
+    return std::nullopt;
+  }
   security::PlainBytes bytes(start, start + sizeof start);
   bytes.insert(bytes.end(), std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  if (file.bad()) return std::nullopt;
+  if (file.bad() || !EmbeddableFrame({bytes.data(), bytes.size()})) return std::nullopt;
   return bytes;
 }
 
-// A PDF printer then embeds the file's own JPEG data instead of compressing the decoded pixels again: a
-// document many times smaller, made many times faster. Only where the bitmap shows exactly that data.
-void AttachJpegData(cairo_surface_t* bitmap, security::PlainBytes bytes) {
-  const std::optional<JpegFrame> frame = ReadJpegFrame({bytes.data(), bytes.size()});
-  if (!frame || !EmbedsInPdf(*frame) || cairo_image_surface_get_format(bitmap) != CAIRO_FORMAT_RGB24 ||
-      static_cast<unsigned>(cairo_image_surface_get_width(bitmap)) != frame->width ||
-      static_cast<unsigned>(cairo_image_surface_get_height(bitmap)) != frame->height) {
-    return;
-  }
+// A bitmap whose pixels are never decoded: the PDF document holds the JPEG data attached to it, which is
+// many times smaller than the pixels and needs no compressing again. The untouched pixel memory costs
+// nothing. Null (and `bytes` left as they were) when the data does not match the image or cannot be attached.
+TBitmap UndecodedJpegBitmap(security::PlainBytes& bytes, const TFreeBitmap& image) {
+  const std::optional<JpegFrame> frame = EmbeddableFrame({bytes.data(), bytes.size()});
+  if (!frame || frame->width != image.Width() || frame->height != image.Height()) return nullptr;
+  TBitmap bitmap(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(frame->width),
+                                            static_cast<int>(frame->height)));
+  if (cairo_surface_status(bitmap.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
   auto owned = std::make_unique<security::PlainBytes>(std::move(bytes));
   const auto release = [](void* data) { delete static_cast<security::PlainBytes*>(data); };
-  if (cairo_surface_set_mime_data(bitmap, CAIRO_MIME_TYPE_JPEG,
+  if (cairo_surface_set_mime_data(bitmap.get(), CAIRO_MIME_TYPE_JPEG,
                                   reinterpret_cast<unsigned char*>(owned->data()), owned->size(), release,
-                                  owned.get()) == CAIRO_STATUS_SUCCESS) {
-    owned.release();
+                                  owned.get()) != CAIRO_STATUS_SUCCESS) {
+    bytes = std::move(*owned);
+    return nullptr;
   }
+  owned.release();
+  return bitmap;
+}
+
+TBitmap DecodedBitmap(const TFreeBitmap& image, const std::string& name) {
+  TBitmap bitmap = image.MakeGuiBitmap(0, false);
+  if (!bitmap) throw EImageError("The image \"" + name + "\" could not be converted for printing.");
+  return bitmap;
+}
+
+// The bitmap of a JPEG read so far for its header: undecoded where the document keeps the data, else
+// decoded now.
+TBitmap JpegBitmap(TFreeBitmap& image, security::PlainBytes jpeg, bool document_keeps_data,
+                   const std::string& name) {
+  if (document_keeps_data) {
+    TBitmap bitmap = UndecodedJpegBitmap(jpeg, image);
+    if (bitmap) return bitmap;
+  }
+  if (!image.LoadFromMemory({jpeg.data(), jpeg.size()}))
+    throw EImageError("The image \"" + name + "\" could not be read.");
+  return DecodedBitmap(image, name);
 }
 
 }  // namespace
@@ -69,25 +96,26 @@ void PrintImageFile(jobs::PrintSession& session, const std::filesystem::path& pa
   printer::TPrinter& printer = session.printer;
   printer.SetRawMode(false);
 
-  bool loaded = false;
+  // A JPEG that the document may hold as it is: only its header is read until the printer's document is
+  // known.
   std::optional<security::PlainBytes> jpeg;
+  bool loaded = false;
   if (session.download.EncryptJob) {
     security::PlainBytes content;
     if (!ReadJobFileContent(session, path, content)) return;
+    if (EmbeddableFrame({content.data(), content.size()})) jpeg = std::move(content);
     // Decrypted bytes have no name to go by: recognised by content alone.
-    loaded = image.LoadFromMemory({content.data(), content.size()});
-    if (StartsLikeJpeg({content.data(), content.size()})) jpeg = std::move(content);
+    loaded = jpeg ? image.LoadHeaderFromMemory({jpeg->data(), jpeg->size()})
+                  : image.LoadFromMemory({content.data(), content.size()});
   } else {
-    loaded = image.Load(path);
-    if (loaded) jpeg = ReadIfJpeg(path);
+    jpeg = ReadEmbeddableJpeg(path);
+    loaded = jpeg ? image.LoadHeaderFromMemory({jpeg->data(), jpeg->size()}) : image.Load(path);
   }
   const std::string name = path.filename().string();
   if (!loaded) throw EImageError("The image \"" + name + "\" could not be read.");
 
   const ImagePlacementKeys keys = ReadPlacementKeys(name, printer.XDPI(), printer.YDPI());
-  const TBitmap bitmap = image.MakeGuiBitmap(0, false);
-  if (!bitmap) throw EImageError("The image \"" + name + "\" could not be converted for printing.");
-  if (jpeg) AttachJpegData(bitmap.get(), std::move(*jpeg));
+  TBitmap bitmap = jpeg ? nullptr : DecodedBitmap(image, name);
 
   printer.SetTitle(name);
   printer.SetCopies(copies);
@@ -96,6 +124,7 @@ void PrintImageFile(jobs::PrintSession& session, const std::filesystem::path& pa
 
   PrinterJobEnder ender(printer);
   printer.BeginDoc();
+  if (jpeg) bitmap = JpegBitmap(image, std::move(*jpeg), printer.Canvas().KeepsCompressedImages(), name);
   ImageOnPrinter placed;
   placed.pixel_width = image.Width();
   placed.pixel_height = image.Height();

@@ -277,6 +277,19 @@ TEST_F(EncryptedImageTest, IsDecryptedInMemoryAndPrinted) {
   EXPECT_TRUE(recording_.shown().empty());
 }
 
+TEST_F(EncryptedImageTest, DecryptedJpegGoesIntoTheDocumentAsItIs) {
+  const std::filesystem::path path =
+      Solid("secret.jpg", "40x30", "orange", {"-density", "72", "-units", "PixelsPerInch", "-quality", "95"});
+  Encrypt(path);
+  PrintImageFile(session_, path, 1);
+  const CapturedJob job = capture_.WaitForNew(1).at(0);
+  const std::vector<ListedImage> images = ListImages(job.file);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].encoding, "jpeg");
+  const korvalen::test::Raster raster = RasterisePage(job.file, 1, kDpi);
+  EXPECT_TRUE(IsNear(MiddleColour(raster, InkBox(raster)), 0xFFA500, 16));
+}
+
 TEST_F(EncryptedImageTest, DecryptionFailureIsReportedAndNothingPrints) {
   const std::filesystem::path path = Solid("secret.png", "30x30", "red");
   Encrypt(path);
