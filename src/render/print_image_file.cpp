@@ -39,14 +39,17 @@ std::optional<security::PlainBytes> ReadEmbeddableJpeg(const std::filesystem::pa
   return bytes;
 }
 
-// A bitmap whose pixels are never decoded: the PDF document holds the JPEG data attached to it, which is
-// many times smaller than the pixels and needs no compressing again. The untouched pixel memory costs
-// nothing. Null (and `bytes` left as they were) when the data does not match the image or cannot be attached.
+// A stand-in bitmap for a JPEG whose pixels are never decoded: the PDF document holds the JPEG data attached
+// to it, many times smaller than the pixels and with nothing to compress again. The stand-in has a single
+// pixel: cairo's PDF output takes the image's size from the JPEG data and the bitmap's size only for the
+// drawing's scale, while a bitmap of the image's own size would cost a copy of all its (unused) pixels
+// when it is released, since cairo keeps a snapshot of every image drawn. Only for a document that keeps
+// the data; null (and `bytes` left as they were) when the data does not match the image or cannot be
+// attached.
 TBitmap UndecodedJpegBitmap(security::PlainBytes& bytes, const TFreeBitmap& image) {
   const std::optional<JpegFrame> frame = EmbeddableFrame({bytes.data(), bytes.size()});
   if (!frame || frame->width != image.Width() || frame->height != image.Height()) return nullptr;
-  TBitmap bitmap(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(frame->width),
-                                            static_cast<int>(frame->height)));
+  TBitmap bitmap(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1));
   if (cairo_surface_status(bitmap.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
   auto owned = std::make_unique<security::PlainBytes>(std::move(bytes));
   const auto release = [](void* data) { delete static_cast<security::PlainBytes*>(data); };
