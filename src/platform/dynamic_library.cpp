@@ -16,11 +16,11 @@ DynamicLibrary::DynamicLibrary(const std::filesystem::path& absolute_path, bool 
   }
 }
 
-DynamicLibrary DynamicLibrary::System(const std::string& file_name) {
+DynamicLibrary DynamicLibrary::System(const std::string& file_name, bool keep_mapped) {
   // A bare name without a folder: dlopen searches only the system's folders for it, never the current one.
   if (file_name.find('/') != std::string::npos)
     throw std::runtime_error("not a bare library name: " + file_name);
-  void* handle = dlopen(file_name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = dlopen(file_name.c_str(), RTLD_NOW | RTLD_LOCAL | (keep_mapped ? RTLD_NODELETE : 0));
   if (handle == nullptr) {
     const char* why = dlerror();
     throw std::runtime_error(why != nullptr ? why : "cannot load " + file_name);

@@ -16,8 +16,8 @@ class DynamicLibrary {
   // that register process-wide state and cannot be unloaded safely.
   explicit DynamicLibrary(const std::filesystem::path& absolute_path, bool keep_mapped = false);
   // A library of the system by its file name ("libfoo.so.3"), found by the loader's own search of the
-  // system's folders. Throws like the constructor.
-  static DynamicLibrary System(const std::string& file_name);
+  // system's folders. Throws like the constructor; `keep_mapped` as there.
+  static DynamicLibrary System(const std::string& file_name, bool keep_mapped = false);
   DynamicLibrary(DynamicLibrary&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
   DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;
   DynamicLibrary(const DynamicLibrary&) = delete;

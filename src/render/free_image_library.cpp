@@ -54,9 +54,12 @@ bool FreeImageLibrary::CanRead(FREE_IMAGE_FORMAT format) const {
 // this object on its stand-ins.
 void FreeImageLibrary::Load() {
   const std::filesystem::path own = folder_ / kLibraryFile;
-  platform::DynamicLibrary library = std::filesystem::exists(own)
-                                         ? platform::DynamicLibrary(own)
-                                         : platform::DynamicLibrary::System(system_file_name_);
+  // The system's library pulls in C++ and OpenMP libraries (OpenEXR, LibRaw) that keep state made while
+  // they initialise; it is released like any other but stays mapped, so that state is never cut loose.
+  platform::DynamicLibrary library =
+      std::filesystem::exists(own)
+          ? platform::DynamicLibrary(own)
+          : platform::DynamicLibrary::System(system_file_name_, /*keep_mapped=*/true);
   FreeImageEntryPoints resolved;
 #define KORVALEN_RESOLVE_ENTRY_POINT(name) Resolve(library, #name, resolved.name);
   KORVALEN_FREE_IMAGE_ENTRY_POINTS(KORVALEN_RESOLVE_ENTRY_POINT)
