@@ -1,5 +1,6 @@
 #include "jobs/client_print_job.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "jobs/record_fields.h"
 #include "printer/paper_size.h"
 #include "printer/printer_defaults.h"
+#include "printer/settings_undo.h"
 #include "rawout/network_output.h"
 #include "rawout/port_output.h"
 #include "rawout/printer_output.h"
@@ -56,35 +58,45 @@ struct Selection {
   }
 };
 
-// Puts a printer's saved duplex default back when the job ends, whichever way it ends. The default goes
-// back on the printer whose default was changed: a job whose printer is missing changes the printer
-// selected before and then prints on the default one, and putting the old value on that one instead would
-// leave both printers with the wrong setting.
+// Changes a printer's saved duplex default for the job and puts it back when the job ends, whichever way it
+// ends. The change is journaled in the run's working folder before it is made, so that a run killed in
+// between is put right by the next start. The default goes back on the printer whose default was changed:
+// a job whose printer is missing changes the printer selected before and then prints on the default one,
+// and putting the old value on that one instead would leave both printers with the wrong setting.
 class DuplexRestore {
  public:
-  explicit DuplexRestore(printer::TPrinter& printer) : printer_(printer) {}
+  explicit DuplexRestore(PrintSession& session) : session_(session) {}
   ~DuplexRestore() {
     if (previous_ <= 0) return;
     try {
-      const Selection current = Selection::Of(printer_);
-      if (current.name != changed_) printer::SelectPrinterByName(printer_, changed_);
-      printer::SetPrinterDuplex(printer_, previous_);
-      current.Reselect(printer_);
+      printer::TPrinter& printer = session_.printer;
+      const Selection current = Selection::Of(printer);
+      if (current.name != changed_) printer::SelectPrinterByName(printer, changed_);
+      if (printer::SetPrinterDuplex(printer, previous_) >= 0 && entry_)
+        session_.WorkingFolder().Undone(*entry_);
+      current.Reselect(printer);
     } catch (...) {
-      // Putting the default back is best effort: the job itself has ended either way.
+      // Putting the default back is best effort: the job itself has ended either way, and the journal
+      // entry that stays makes the next start try again.
     }
   }
   DuplexRestore(const DuplexRestore&) = delete;
   DuplexRestore& operator=(const DuplexRestore&) = delete;
-  void Remember(int previous) {
-    previous_ = previous;
-    changed_ = printer_.PrinterName();
+
+  // Throws when the change cannot be journaled; then nothing was changed.
+  void Change(int32_t mode) {
+    changed_ = session_.printer.PrinterName();
+    platform::RunFolder& folder = session_.WorkingFolder();
+    previous_ = printer::SetPrinterDuplex(session_.printer, mode, [&](int32_t previous) {
+      entry_ = folder.Journal(printer::DuplexUndoEntry(changed_, previous));
+    });
   }
 
  private:
-  printer::TPrinter& printer_;
+  PrintSession& session_;
   int previous_ = 0;
   std::string changed_;
+  std::optional<std::size_t> entry_;
 };
 
 void PrintOnInstalledPrinter(PrintSession& session, const DocumentPaths& paths, std::string_view content,
@@ -108,10 +120,10 @@ void PrintOnInstalledPrinter(PrintSession& session, const DocumentPaths& paths, 
       return;
     }
   }
-  DuplexRestore restore(printer);
+  DuplexRestore restore(session);
   if (fields.size() >= 5 && fields[4] != "0" && printer::PrinterSupportsDuplex(printer)) {
     try {
-      restore.Remember(printer::SetPrinterDuplex(printer, StrToInt(fields[4])));
+      restore.Change(StrToInt(fields[4]));
       Selection::Of(printer).Reselect(printer);
     } catch (const std::exception& error) {
       Report(session, PrinterErrorText(session, std::string("Cannot set Duplex option. ") + error.what()));

@@ -46,7 +46,7 @@ bool PrintJobFile(PrintSession& session, const DocumentPaths& paths, const std::
     paths.image(session, path, copies);
   } else {
     paths.print_to(session, path, copies);
-    return true;
+    return paths.print_to_keeps_file;
   }
   return false;
 }

@@ -17,8 +17,10 @@ struct DocumentPaths {
   DocumentPath excel;  // ".wxls"
   std::function<bool(const std::filesystem::path&)> is_image;
   DocumentPath image;
-  // Anything else: handed to the spooler as it is. The file is kept for it.
+  // Anything else: handed to the spooler as it is.
   DocumentPath print_to;
+  // Whether the spooler may still read the file after `print_to` returned, so that it must be kept.
+  bool print_to_keeps_file = true;
 };
 
 // Paths that report, in an error box, that this build cannot print their kind of file; the document paths of
@@ -27,7 +29,7 @@ DocumentPaths UnavailableDocumentPaths();
 
 // Prints one job file by its extension (".wtxt", ".wpdf", ".wtif", ".wdoc", ".wxls", an image, anything
 // else through the spooler's own filters). Returns true when the file was handed to the spooler as it is and
-// must be kept for it.
+// must be kept for it (print_to_keeps_file).
 bool PrintJobFile(PrintSession& session, const DocumentPaths& paths, const std::filesystem::path& path,
                   int copies);
 

@@ -33,7 +33,8 @@ CopyInstruction ReadCopyInstruction(std::string_view name) {
   size_t end = at + kCopiesKey.size();
   while (end < name.size() && name[end] >= '0' && name[end] <= '9') ++end;
   std::string_view digits = name.substr(at + kCopiesKey.size(), end - at - kCopiesKey.size());
-  int copies = StrToInt(digits);  // no digits: not a number, and the whole response stops
+  // No digits: not a number, and the whole response stops; so does a count above the limit.
+  const int copies = rawout::CheckedCopyCount(StrToInt(digits));
   return {copies, std::string(name.substr(0, at)) + std::string(name.substr(end))};
 }
 

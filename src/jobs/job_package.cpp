@@ -18,17 +18,18 @@
 namespace korvalen::jobs {
 namespace {
 
-void DeleteUnlessKept(const std::filesystem::path& path, bool keep) {
-  std::error_code ignored;
-  if (!keep) std::filesystem::remove(path, ignored);
-}
-
-// Prints one saved job file and removes it afterwards unless its name or the print-to path keeps it.
+// Prints one saved job file and removes it afterwards unless its name or the print-to path keeps it. A kept
+// file outlives the run in the run's working folder.
 void PrintAndTidy(PrintSession& session, const DocumentPaths& paths, const std::filesystem::path& path,
                   int copies) {
   bool keep = KeepFileAfterPrinting(path);
   if (PrintJobFile(session, paths, path, copies)) keep = true;
-  DeleteUnlessKept(path, keep);
+  if (keep) {
+    session.WorkingFolder().Keep(path);
+  } else {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
 }
 
 // A collation key of the user's locale that ignores letter case.
@@ -69,13 +70,16 @@ void PrintSingleFile(PrintSession& session, const DocumentPaths& paths, std::str
     return;
   }
   CopyInstruction instruction = ReadCopyInstruction(rest.substr(0, bar));
-  const std::filesystem::path path = SaveToTempFile(CleanFileName(instruction.name), rest.substr(bar + 1));
+  const std::filesystem::path path =
+      SaveToFolder(session.WorkingFolder().Path(), CleanFileName(instruction.name), rest.substr(bar + 1));
   PrintAndTidy(session, paths, path, instruction.copies);
 }
 
 void PrintFileGroup(PrintSession& session, const DocumentPaths& paths, std::string_view content) {
-  const std::filesystem::path zip = SaveToTempFile("ZELT5-" + std::to_string(platform::TickCount()),
-                                                   content.substr(kFileGroupPrefix.size()));
+  // The package and its folder live in the run's working folder, which is removed when the run ends.
+  const std::filesystem::path zip =
+      SaveToFolder(session.WorkingFolder().Path(), "ZELT5-" + std::to_string(platform::TickCount()),
+                   content.substr(kFileGroupPrefix.size()));
   const std::filesystem::path folder = zip.string() + ".dir";
   ExtractPackage(zip, folder);
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "jobs/paper_size_field.h"
+#include "platform/run_folder.h"
 #include "platform/user_interface.h"
 #include "printer/printer.h"
 #include "security/rsa_key_pair.h"
@@ -38,11 +39,22 @@ struct PrintSession {
   struct CustomPaperSize CustomPaperSize;
   // The user confirmed the print dialog of a job; the shell print-to path reads it.
   bool PrintDialogUsed = false;
+
+  // This run's own working folder for job files, made when the first job needs it and tidied when the run
+  // ends. Throws std::runtime_error when it cannot be made.
+  platform::RunFolder& WorkingFolder() {
+    if (!working_folder_) working_folder_.emplace();
+    return *working_folder_;
+  }
+
+ private:
+  std::optional<platform::RunFolder> working_folder_;
 };
 
 // One document path: prints the job file at `path` `copies` times on the selected printer and reports its own
 // failures. Errors it lets through end the processing of the response.
-using DocumentPath = std::function<void(PrintSession& session, const std::filesystem::path& path, int copies)>;
+using DocumentPath =
+    std::function<void(PrintSession& session, const std::filesystem::path& path, int copies)>;
 
 // Receives the jobs of a download, one call per job in container order: the job content is
 // data[start, start + content_length) and its printer record follows it for record_length bytes.

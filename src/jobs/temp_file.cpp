@@ -8,7 +8,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/temp_folder.h"
 #include "platform/unique_fd.h"
 
 namespace korvalen::jobs {
@@ -24,10 +23,6 @@ std::filesystem::path SaveToFolder(const std::filesystem::path& folder, std::str
   if (!fd || !platform::WriteFull(fd.get(), bytes.data(), bytes.size()))
     throw std::runtime_error("Cannot create file \"" + path.string() + "\". " + std::strerror(errno));
   return path;
-}
-
-std::filesystem::path SaveToTempFile(std::string_view name, std::string_view bytes) {
-  return SaveToFolder(platform::PrivateTempFolder(), name, bytes);
 }
 
 }  // namespace korvalen::jobs

@@ -5,12 +5,10 @@
 
 namespace korvalen::jobs {
 
-// Writes bytes to `name` in the private temporary folder, replacing a file of that name, and returns the
-// path. The name must be a plain file name (no folder part); the file is created with mode 0600 and a link in
-// its place is never followed. Throws std::runtime_error when the file cannot be written.
-std::filesystem::path SaveToTempFile(std::string_view name, std::string_view bytes);
-
-// The same into a given folder (the private temporary folder or one below it).
+// Writes bytes to `name` in `folder` (the run's working folder or one below it), replacing a file of that
+// name, and returns the path. The name must be a plain file name (no folder part); the file is created with
+// mode 0600 and a link in its place is never followed. Throws std::runtime_error when the file cannot be
+// written.
 std::filesystem::path SaveToFolder(const std::filesystem::path& folder, std::string_view name,
                                    std::string_view bytes);
 

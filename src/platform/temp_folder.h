@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 namespace korvalen::platform {
 
@@ -9,6 +10,10 @@ namespace korvalen::platform {
 // An existing one must be a real folder (not a link) owned by this user and closed to others; otherwise this
 // throws std::runtime_error, since another user could read or plant job files there.
 std::filesystem::path PrivateTempFolder();
+
+// The same folder without making it: nothing when it does not exist; throws like PrivateTempFolder when it is
+// not private.
+std::optional<std::filesystem::path> ExistingPrivateTempFolder();
 
 // Milliseconds since the system started, as an unsigned 32-bit count that wraps.
 uint32_t TickCount();

@@ -19,9 +19,15 @@ bool SelectPrinterByName(TPrinter& printer, const std::string& name) {
   return false;
 }
 
-int32_t SetPrinterDuplex(TPrinter& printer, int32_t mode) {
+int32_t SetPrinterDefaultValue(TPrinter& printer, int32_t flag, int32_t value, const BeforeChange& before) {
+  const std::string name = printer.PrinterName();
+  if (name.empty()) return -1;
+  return SetNamedPrinterDefaultValue(name, flag, value, before);
+}
+
+int32_t SetPrinterDuplex(TPrinter& printer, int32_t mode, const BeforeChange& before) {
   if (mode < DMDUP_SIMPLEX || mode > DMDUP_HORIZONTAL) return 0;
-  return SetPrinterDefaultValue(printer, DM_DUPLEX, mode);
+  return SetPrinterDefaultValue(printer, DM_DUPLEX, mode, before);
 }
 
 }  // namespace korvalen::printer

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "printer/dev_mode.h"
@@ -15,13 +16,21 @@ namespace korvalen::printer {
 // whose name is exactly `name` is selected (true), or nothing changes (false).
 bool SelectPrinterByName(TPrinter& printer, const std::string& name);
 
+// Told the value that a change of a saved default is about to replace, before the change is made, so that
+// the change can be journaled; what it throws stops the change.
+using BeforeChange = std::function<void(int32_t previous)>;
+
 // Changes one value of the selected printer's saved defaults (the user's own saved options) and returns the
 // previous value; -1 when the printer's settings do not carry that field or cannot be read.
-int32_t SetPrinterDefaultValue(TPrinter& printer, int32_t flag, int32_t value);
+int32_t SetPrinterDefaultValue(TPrinter& printer, int32_t flag, int32_t value, const BeforeChange& before = {});
+
+// The same on the printer of that name, selected or not.
+int32_t SetNamedPrinterDefaultValue(const std::string& name, int32_t flag, int32_t value,
+                                    const BeforeChange& before = {});
 
 // For 1 (one-sided), 2 (long edge) and 3 (short edge): the previous saved duplex value, or -1 on failure.
 // Any other value does nothing and returns 0.
-int32_t SetPrinterDuplex(TPrinter& printer, int32_t mode);
+int32_t SetPrinterDuplex(TPrinter& printer, int32_t mode, const BeforeChange& before = {});
 
 // Whether the selected printer can print on both sides; false with no printer or when it cannot be asked.
 bool PrinterSupportsDuplex(TPrinter& printer);

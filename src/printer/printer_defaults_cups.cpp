@@ -11,9 +11,8 @@
 
 namespace korvalen::printer {
 
-int32_t SetPrinterDefaultValue(TPrinter& printer, int32_t flag, int32_t value) {
-  const std::string name = printer.PrinterName();
-  if (name.empty()) return -1;
+int32_t SetNamedPrinterDefaultValue(const std::string& name, int32_t flag, int32_t value,
+                                    const BeforeChange& before) {
   CupsDest dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr));
   if (!dest) return -1;
   TCupsCapabilities caps;
@@ -25,6 +24,7 @@ int32_t SetPrinterDefaultValue(TPrinter& printer, int32_t flag, int32_t value) {
   TDevMode devmode = DevModeFromOptions(dest.get(), caps);
   const int32_t previous = SetDevModeValue(devmode, flag, value);
   if (previous >= 0) {
+    if (before) before(previous);
     std::vector<std::string> remove;
     const OptionList set = SavedOptionsForField(devmode, flag, caps, remove);
     if (!set.empty()) SaveDestOptions(name, set, remove);

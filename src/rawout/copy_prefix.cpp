@@ -15,6 +15,15 @@ EConvertError NotAnInteger(std::string_view digits) {
 
 }  // namespace
 
+ETooManyCopies::ETooManyCopies(long long copies)
+    : std::runtime_error("The job asks for " + std::to_string(copies) + " copies; at most " +
+                         std::to_string(kMaxCopies) + " copies can be printed") {}
+
+int CheckedCopyCount(long long copies) {
+  if (copies > kMaxCopies) throw ETooManyCopies(copies);
+  return static_cast<int>(copies);
+}
+
 CopyPrefix ReadCopyPrefix(std::string_view content) {
   if (content.size() < kShortestPrefixedContent || !content.starts_with(kPrefix)) return {};
   size_t end = kPrefix.size();
@@ -27,7 +36,7 @@ CopyPrefix ReadCopyPrefix(std::string_view content) {
     copies = copies * 10 + (digit - '0');
     if (copies > std::numeric_limits<int>::max()) throw NotAnInteger(digits);
   }
-  return {static_cast<int>(copies), end + 1};
+  return {CheckedCopyCount(copies), end + 1};
 }
 
 }  // namespace korvalen::rawout

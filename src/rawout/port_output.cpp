@@ -4,9 +4,12 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include "platform/unique_fd.h"
 #include "rawout/copy_prefix.h"
 #include "rawout/device_write.h"
+#include "rawout/printer_devices.h"
 
 namespace korvalen::rawout {
 namespace {
@@ -17,7 +20,7 @@ platform::UniqueFd OpenDevice(const std::string& path) {
   platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!fd) return fd;
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !(S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))) return {};
+  if (::fstat(fd.get(), &info) != 0 || !(S_ISFIFO(info.st_mode) || IsPrinterDevice(info))) return {};
   // The port is ours alone while the job is written.
   if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return {};
   int flags = ::fcntl(fd.get(), F_GETFL);
@@ -25,17 +28,28 @@ platform::UniqueFd OpenDevice(const std::string& path) {
   return fd;
 }
 
+std::string PortMessage(const std::string& path) {
+  return "Could not print to port \"" + path + "\"";
+}
+
 }  // namespace
 
 bool PrintToPort(platform::UserInterface& ui, const std::string& path, std::string_view content) {
   platform::UniqueFd fd = OpenDevice(path);
   if (!fd) {
-    ui.ShowErrorBox("Could not print to port \"" + path + "\"");
+    ui.ShowErrorBox(PortMessage(path));
     return false;
   }
   const CopyPrefix prefix = ReadCopyPrefix(content);
   const std::string_view data = DeviceData(content, prefix);
-  for (int copy = 0; copy < prefix.copies; ++copy) WriteAll(fd.get(), data);  // a failed write ends that copy
+  for (int copy = 0; copy < prefix.copies; ++copy) {
+    // Data the device did not take is lost: the user must hear of it, and the later copies would fail alike.
+    if (int error = WriteAll(fd.get(), data); error != 0) {
+      ui.ShowErrorBox(PortMessage(path) + ".\r\nError: " + std::to_string(error) + " - " +
+                      std::strerror(error));
+      return false;
+    }
+  }
   return true;
 }
 

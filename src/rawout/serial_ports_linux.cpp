@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "app/settings_file.h"
+#include "common/text.h"
 #include "rawout/serial_ports.h"
 
 namespace korvalen::rawout {
@@ -10,15 +11,6 @@ namespace {
 
 constexpr const char* kSysTtyFolder = "/sys/class/tty";
 constexpr std::string_view kSerialPortsKey = "SerialPorts";
-
-void AppendCommaList(std::vector<std::string>& names, const std::string& list) {
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t comma = std::min(list.find(',', start), list.size());
-    if (comma > start) names.push_back(list.substr(start, comma - start));
-    start = comma + 1;
-  }
-}
 
 }  // namespace
 
@@ -30,7 +22,8 @@ std::vector<std::string> SystemSerialPorts() {
       names.push_back("/dev/" + entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
-  AppendCommaList(names, app::ConfigValue(kSerialPortsKey, ""));
+  for (std::string& name : SplitCommaList(app::ConfigValue(kSerialPortsKey, "")))
+    names.push_back(std::move(name));
   return names;
 }
 

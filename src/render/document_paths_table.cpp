@@ -61,6 +61,7 @@ jobs::DocumentPaths BuiltInDocumentPaths() {
     if (session.PrintDialogUsed && copies == 1) copies = std::max(1, session.printer.Copies());
     ShellPrintTo(path, session.printer.PrinterName(), copies);
   };
+  paths.print_to_keeps_file = kPrintToReadsFileLater;
   return paths;
 }
 

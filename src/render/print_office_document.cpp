@@ -67,7 +67,7 @@ void PrintWordDocument(jobs::PrintSession& session, OfficeTools tools, const std
   std::optional<TWordApplication> application;
   std::optional<TWordDocument> document;
   try {
-    const DefaultPrinterSwitch default_printer(session.printer, printer_name);
+    const DefaultPrinterSwitch default_printer(session.printer, printer_name, session.WorkingFolder());
     application.emplace(tools, session.printer);
     document.emplace();
     document->SetParent(&*application);
@@ -93,7 +93,7 @@ void PrintExcelWorkbook(jobs::PrintSession& session, OfficeTools tools, const st
   std::optional<TExcelApplication> application;
   std::optional<TExcelWorkbook> workbook;
   try {
-    const DefaultPrinterSwitch default_printer(session.printer, printer_name);
+    const DefaultPrinterSwitch default_printer(session.printer, printer_name, session.WorkingFolder());
     application.emplace(tools, session.printer);
     workbook.emplace();
     workbook->SetParent(&*application);

@@ -33,8 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const korvalen::rawout::EConvertError&) {
     Require(name.find("PFC=") != std::string_view::npos, "only a copy instruction can be unreadable");
     return 0;
+  } catch (const korvalen::rawout::ETooManyCopies&) {
+    Require(name.find("PFC=") != std::string_view::npos, "only a copy instruction can ask for copies");
+    return 0;
   }
-  Require(instruction.copies >= 0, "a copy count has no sign");
+  Require(instruction.copies >= 0 && instruction.copies <= korvalen::rawout::kMaxCopies,
+          "a copy count has no sign and a limit");
   Require(instruction.name.size() <= name.size(), "the instruction only takes text out of the name");
 
   const std::string clean = korvalen::jobs::CleanFileName(instruction.name);

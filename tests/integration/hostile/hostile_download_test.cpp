@@ -139,6 +139,7 @@ TEST_F(Hostile, LengthsThatLieEndWithAMessageAndPrintNothing) {
 }
 
 TEST_F(Hostile, ASlowButMovingAnswerIsWaitedFor) {
+  WriteFile(run_.settings_file(), "<?xml version=\"1.0\"?>\n<CONFIG PortPaths=\"/dev/null\"/>\n");
   const std::string job = SingleJob("PCC=3|0123456789", Record(kPort, "/dev/null"));
   JobServer server(nlohmann::json::array(
       {{{"path", "/job"}, {"body_base64", Base64Encode(job)}, {"chunk_size", 2}, {"drip", 0.05}}}));

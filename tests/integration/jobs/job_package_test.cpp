@@ -39,19 +39,25 @@ TEST_F(JobPackageTest, ASingleFilePrintsWithItsCopiesAndIsDeletedUnlessKept) {
   EXPECT_EQ(printed_, (std::vector<std::string>{"text report.wtxt x3 on office-600",
                                                 "pdf invoiceDEL=F.wpdf x1 on office-600",
                                                 "text a_b_c.wtxt x1 on office-600"}));
-  EXPECT_EQ(seen_paths_[0].parent_path(), Temp());
-  EXPECT_FALSE(std::filesystem::exists(Temp() / "report.wtxt"));
-  EXPECT_EQ(korvalen::test::ReadFile(Temp() / "invoiceDEL=F.wpdf"), "%PDF");
-  EXPECT_FALSE(std::filesystem::exists(Temp() / "a_b_c.wtxt"));
+  const std::filesystem::path run_folder = seen_paths_[0].parent_path();
+  EXPECT_EQ(run_folder.parent_path(), Temp());
+  EXPECT_TRUE(run_folder.filename().string().starts_with("run-")) << run_folder;
+  EXPECT_FALSE(std::filesystem::exists(run_folder / "report.wtxt"));
+  EXPECT_EQ(korvalen::test::ReadFile(run_folder / "invoiceDEL=F.wpdf"), "%PDF");
+  EXPECT_FALSE(std::filesystem::exists(run_folder / "a_b_c.wtxt"));
 }
 
-TEST_F(JobPackageTest, AnUnknownTypeGoesToTheSpoolerAsItIsAndIsKept) {
+// The spooler has read the file when the submission returns, so nothing of it needs to stay behind; the
+// copies are one job's option, not one job each.
+TEST_F(JobPackageTest, AnUnknownTypeGoesToTheSpoolerAsItIsInOneJob) {
   CaptureFolder office(Env(), "office-600");
   Run(MakeJob("qvbPF:PFC=2notes.txt|Plain text for the spooler's own filters.\n", 0));
-  auto jobs = office.WaitForNew(2);
+  auto jobs = office.WaitForNew(1);
   EXPECT_EQ(jobs[0].data.rfind("%PDF", 0), 0u) << "the text filter should have made a PDF";
-  EXPECT_TRUE(std::filesystem::exists(Temp() / "notes.txt"));
+  EXPECT_EQ(jobs[0].info.value("copies", 0), 2) << jobs[0].info.dump();
+  EXPECT_FALSE(std::filesystem::exists(session_.WorkingFolder().Path() / "notes.txt"));
   EXPECT_TRUE(printed_.empty());
+  EXPECT_TRUE(office.NewSoFar().empty());
 }
 
 TEST_F(JobPackageTest, SixBytesOfPrefixAreRawDataAndACountWithoutDigitsStopsTheResponse) {
@@ -75,8 +81,7 @@ TEST_F(JobPackageTest, AGroupPrintsInCollationOrderOnThePrintersItsNamesAsk) {
                                                 "text e DEL=F.wtxt x1 on office-600"}));
   auto folder = seen_paths_[0].parent_path();
   EXPECT_EQ(folder.extension(), ".dir");
-  EXPECT_TRUE(std::filesystem::exists(folder.string().substr(0, folder.string().size() - 4)))
-      << "the package file stays";
+  EXPECT_EQ(folder.parent_path(), session_.WorkingFolder().Path());
   EXPECT_FALSE(std::filesystem::exists(folder / "A.wtxt"));
   EXPECT_TRUE(std::filesystem::exists(folder / "e DEL=F.wtxt"));
 }

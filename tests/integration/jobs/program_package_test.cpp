@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -61,13 +62,13 @@ class ProgramPackage : public testing::Test {
   std::filesystem::path TempFolder() const {
     return temp_ / "tmp" / ("korvalen-" + std::to_string(::getuid()));
   }
-  // The unpacked folder of the one package the test sent.
-  std::filesystem::path PackageFolder() const {
-    std::vector<std::filesystem::path> found;
-    for (const auto& entry : std::filesystem::directory_iterator(TempFolder()))
-      if (entry.path().extension() == ".dir") found.push_back(entry.path());
-    EXPECT_EQ(found.size(), 1u);
-    return found.empty() ? TempFolder() : found[0];
+  // Everything the runs of the test left in the private folder, relative to it.
+  std::vector<std::string> LeftBehind() const {
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(TempFolder()))
+      left.push_back(entry.path().lexically_relative(TempFolder()).string());
+    std::sort(left.begin(), left.end());
+    return left;
   }
   // Every path below the temporary folder of the test (where the program's private folder is).
   std::vector<std::string> FilesOutsideThePrivateFolder() const {
@@ -113,26 +114,26 @@ TEST_F(ProgramPackage, AGroupPrintsInCollationOrderWithItsCopiesPrintersAndKeptF
   EXPECT_EQ(office[0].info.value("copies", 0), 3) << office[0].info.dump();
   EXPECT_TRUE(HasText(office[1], "Second document")) << PdfText(office[1]);
   EXPECT_TRUE(HasText(office[2], "Fifth document")) << PdfText(office[2]);
-  // The print-to file goes to the queue its name selected, once per copy; the next file without a printer
-  // in its name stays there.
-  const std::vector<CapturedJob> raw = raw_.WaitForNew(3);
+  // The print-to file goes to the queue its name selected, one job with its copies; the next file without
+  // a printer in its name stays there.
+  const std::vector<CapturedJob> raw = raw_.WaitForNew(2);
   EXPECT_EQ(raw[0].data, plain);
-  EXPECT_EQ(raw[1].data, plain);
-  EXPECT_TRUE(HasText(raw[2], "Fourth document")) << PdfText(raw[2]);
+  EXPECT_EQ(raw[0].info.value("copies", 0), 2) << raw[0].info.dump();
+  EXPECT_TRUE(HasText(raw[1], "Fourth document")) << PdfText(raw[1]);
   ExpectNothingElseOn(office_, "office-600");
 
-  const std::filesystem::path folder = PackageFolder();
-  EXPECT_TRUE(std::filesystem::exists(folder.parent_path() / folder.stem())) << "the package file stays";
-  EXPECT_FALSE(std::filesystem::exists(folder / "aPFC=3.wtxt"));
-  EXPECT_FALSE(std::filesystem::exists(folder / "B.wtxt"));
-  EXPECT_FALSE(std::filesystem::exists(folder / "d.wtxt"));
-  EXPECT_EQ(ReadFile(folder / "c_PRINT_TO_raw-capturePFC=2.txt"), plain) << "the spooler may still read it";
-  EXPECT_TRUE(std::filesystem::exists(folder / "e DEL=F_PRINT_TO_Default.wtxt"));
+  // Only the kept file outlives the run, in the run's own working folder; the package, its other members
+  // and the print-to file (the spooler has read it) are gone.
+  const std::vector<std::string> left = LeftBehind();
+  ASSERT_EQ(left.size(), 3u) << testing::PrintToString(left);
+  EXPECT_TRUE(left[0].starts_with("run-")) << left[0];
+  EXPECT_EQ(std::filesystem::path(left[1]).extension(), ".dir");
+  EXPECT_EQ(std::filesystem::path(left[2]).filename(), "e DEL=F_PRINT_TO_Default.wtxt");
   EXPECT_EQ(std::filesystem::status(TempFolder()).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_all);
 }
 
-TEST_F(ProgramPackage, SingleFilesPrintOnTheirPrinterAndOnlyPrintToFilesStay) {
+TEST_F(ProgramPackage, SingleFilesPrintOnTheirPrinterAndNothingStays) {
   const std::string text = "A plain text note for the spooler's own filters.\n";
   const ProcessResult r = RunJob({
       {"qvbPF:PFC=2note.txt|" + text, "office-600"},
@@ -141,17 +142,16 @@ TEST_F(ProgramPackage, SingleFilesPrintOnTheirPrinterAndOnlyPrintToFilesStay) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
 
-  const std::vector<CapturedJob> office = office_.WaitForNew(2);
-  // Submitted once per copy as it is; the spooler recognised the text and its own filter made the PDF.
-  for (const CapturedJob& job : office) {
-    EXPECT_EQ(job.info.value("title", ""), "note.txt");
-    EXPECT_EQ(job.info.value("copies", 0), 1);
-    EXPECT_EQ(job.info.value("content_type", ""), "text/plain");
-    EXPECT_EQ(job.data.rfind("%PDF", 0), 0u);
-  }
+  // Submitted once, with its copies, as it is; the spooler recognised the text and its own filter made the
+  // PDF.
+  const CapturedJob note = office_.WaitForNew(1).at(0);
+  EXPECT_EQ(note.info.value("title", ""), "note.txt");
+  EXPECT_EQ(note.info.value("copies", 0), 2);
+  EXPECT_EQ(note.info.value("content_type", ""), "text/plain");
+  EXPECT_EQ(note.data.rfind("%PDF", 0), 0u);
   EXPECT_TRUE(HasText(raw_.WaitForNew(1).at(0), "Report paragraph"));
-  EXPECT_EQ(ReadFile(TempFolder() / "note.txt"), text);
-  EXPECT_FALSE(std::filesystem::exists(TempFolder() / "sub_report.wtxt"));
+  EXPECT_EQ(LeftBehind(), std::vector<std::string>{}) << "nothing asked to be kept";
+  ExpectNothingElseOn(office_, "office-600");
 }
 
 TEST_F(ProgramPackage, AnUnknownPrinterStopsTheRestOfThePackage) {
@@ -167,11 +167,7 @@ TEST_F(ProgramPackage, AnUnknownPrinterStopsTheRestOfThePackage) {
             std::string::npos)
       << r.err;
   EXPECT_TRUE(HasText(office_.WaitForNew(1).at(0), "One"));
-  const std::filesystem::path folder = PackageFolder();
-  EXPECT_FALSE(std::filesystem::exists(folder / "1.wtxt"));
-  EXPECT_TRUE(std::filesystem::exists(folder / "3.wtxt")) << "neither printed nor deleted";
-  EXPECT_TRUE(std::filesystem::exists(
-      folder / "2_PRINT_TO_BACKSLASHCHARbackslashcharserverBACKSLASHCHARLabel Printer.wtxt"));
+  EXPECT_EQ(LeftBehind(), std::vector<std::string>{}) << "the files not printed go with the run";
   ExpectNothingElseOn(office_, "office-600");
 }
 
@@ -202,6 +198,7 @@ TEST_F(ProgramPackage, PackagesAndFilesThatCannotBeReadPrintNothing) {
     EXPECT_EQ(r.signal, 0);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(FilesOutsideThePrivateFolder(), std::vector<std::string>{});
+    EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
   }
   ExpectNothingElseOn(office_, "office-600");
 }

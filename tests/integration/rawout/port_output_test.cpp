@@ -1,13 +1,15 @@
-// Device paths: a real FIFO with a reader, /dev/null, and paths that must be refused.
+// Device paths: a real FIFO with a reader, devices the user listed, and paths that must be refused.
 #include "rawout/port_output.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
 
 #include <future>
 
+#include "app/settings_file.h"
 #include "platform/unique_fd.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
@@ -49,10 +51,47 @@ TEST(PrintToPort, WritesEachCopyToAFifo) {
   EXPECT_TRUE(out == label + label) << "the copies differ from the label";
 }
 
-TEST(PrintToPort, CharacterDevicesAreWritten) {
+// A settings file of its own, so that the devices a test lists are the only ones.
+class PortSettings : public testing::Test {
+ protected:
+  void SetUp() override { ::setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1); }
+  void TearDown() override { ::unsetenv("XDG_CONFIG_HOME"); }
+  TempDir dir_;
+};
+
+// A character device is written only when it is a printer, a serial port or listed by the user: anything
+// else may be another program's terminal.
+TEST_F(PortSettings, OnlyPrinterDevicesAndListedDevicesAreWritten) {
+  int controller = -1;
+  int terminal = -1;
+  char name[256] = {};
+  ASSERT_EQ(::openpty(&controller, &terminal, name, nullptr, nullptr), 0);
+  const platform::UniqueFd own_controller(controller), own_terminal(terminal);
+  for (const std::string& path : {std::string("/dev/null"), std::string(name), std::string("/dev/tty")}) {
+    RecordingUi ui;
+    EXPECT_FALSE(PrintToPort(ui.ui(), path, "\x1b]0;typed into a terminal\x07")) << path;
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Could not print to port \"" + path + "\""});
+  }
+  char echoed[64];
+  ASSERT_EQ(::fcntl(controller, F_SETFL, O_NONBLOCK), 0);
+  EXPECT_EQ(::read(controller, echoed, sizeof echoed), -1) << "the terminal received bytes";
+
+  app::ConfigValue("PortPaths", std::string("/dev/null,") + name);
+  for (const std::string& path : {std::string("/dev/null"), std::string(name)}) {
+    RecordingUi ui;
+    EXPECT_TRUE(PrintToPort(ui.ui(), path, "raw bytes")) << path;
+    EXPECT_TRUE(ui.shown().empty());
+  }
+}
+
+// Data the device did not take is lost: that is an error, not a success.
+TEST_F(PortSettings, AFailedWriteIsReportedWithTheSystemsReason) {
+  app::ConfigValue("PortPaths", "/dev/full");
   RecordingUi ui;
-  EXPECT_TRUE(PrintToPort(ui.ui(), "/dev/null", "raw bytes"));
-  EXPECT_TRUE(ui.shown().empty());
+  EXPECT_FALSE(PrintToPort(ui.ui(), "/dev/full", "PCC=3|label"));
+  EXPECT_EQ(ui.Texts(),
+            std::vector<std::string>{"Could not print to port \"/dev/full\".\r\nError: 28 - No space "
+                                     "left on device"});
 }
 
 TEST(PrintToPort, RefusesEverythingButDevicesAndFifos) {

@@ -26,6 +26,8 @@ TEST(ReadCopyInstruction, TakesTheFirstCountAndRemovesIt) {
     EXPECT_EQ(got.name, c.rest) << c.name;
   }
   EXPECT_THROW(ReadCopyInstruction("PFC=x.wtxt"), rawout::EConvertError);
+  EXPECT_THROW(ReadCopyInstruction("PFC=10000x.wtxt"), rawout::ETooManyCopies);
+  EXPECT_EQ(ReadCopyInstruction("PFC=9999x.wtxt").copies, 9999);
 }
 
 TEST(CleanFileName, TurnsEverySeparatorIntoAnUnderscore) {

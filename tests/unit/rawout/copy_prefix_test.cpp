@@ -38,5 +38,17 @@ TEST(ReadCopyPrefix, RefusesAPrefixWithoutAUsableNumber) {
   }
 }
 
+// A count far beyond what any job needs would keep the printer and the program busy for hours.
+TEST(ReadCopyPrefix, CountsAboveTheSpoolersLimitAreRefused) {
+  EXPECT_EQ(ReadCopyPrefix("PCC=9999|x").copies, 9999);
+  for (const std::string content : {"PCC=10000|x", "PCC=2147483647|x"})
+    EXPECT_THROW(ReadCopyPrefix(content), ETooManyCopies) << content;
+  try {
+    ReadCopyPrefix("PCC=10000|x");
+  } catch (const ETooManyCopies& error) {
+    EXPECT_STREQ(error.what(), "The job asks for 10000 copies; at most 9999 copies can be printed");
+  }
+}
+
 }  // namespace
 }  // namespace korvalen::rawout

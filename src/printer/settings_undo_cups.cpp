@@ -1,0 +1,51 @@
+#include <cups/cups.h>
+
+#include <charconv>
+#include <string_view>
+
+#include "printer/dev_mode.h"
+#include "printer/printer_defaults.h"
+#include "printer/settings_undo.h"
+
+namespace korvalen::printer {
+namespace {
+
+// The printer name comes last: it may hold anything but a line break.
+constexpr std::string_view kDuplex = "duplex\t";
+constexpr std::string_view kDefaultPrinter = "default-printer\t";
+
+bool Unreachable() {
+  return cupsLastError() >= IPP_STATUS_ERROR_INTERNAL;
+}
+
+bool UndoDuplex(std::string_view rest) {
+  const size_t tab = rest.find('\t');
+  if (tab == std::string_view::npos) return true;
+  int32_t previous = 0;
+  const auto [end, error] = std::from_chars(rest.data(), rest.data() + tab, previous);
+  if (error != std::errc() || end != rest.data() + tab) return true;
+  const std::string name(rest.substr(tab + 1));
+  return SetNamedPrinterDefaultValue(name, DM_DUPLEX, previous) >= 0 || !Unreachable();
+}
+
+}  // namespace
+
+std::string DuplexUndoEntry(const std::string& printer_name, int32_t previous) {
+  return std::string(kDuplex) + std::to_string(previous) + "\t" + printer_name;
+}
+
+std::string DefaultPrinterUndoEntry(const std::string& printer_name) {
+  return std::string(kDefaultPrinter) + printer_name;
+}
+
+bool UndoSettingChange(const std::string& entry) {
+  const std::string_view text = entry;
+  if (text.starts_with(kDuplex)) return UndoDuplex(text.substr(kDuplex.size()));
+  if (text.starts_with(kDefaultPrinter)) {
+    const std::string name(text.substr(kDefaultPrinter.size()));
+    return name.empty() || SetDefaultPrinter(name) || !Unreachable();
+  }
+  return true;
+}
+
+}  // namespace korvalen::printer

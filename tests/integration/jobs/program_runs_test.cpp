@@ -1,0 +1,204 @@
+// Runs of the real program side by side and one after another: launches at the same moment print their own
+// documents, a run killed in the middle is put right by the next start, and copy counts and device writes
+// that cannot be honoured end in an error.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <future>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "common/base64.h"
+#include "common/url_escape.h"
+#include "fixtures/pdf/pdf_fixtures.h"
+#include "platform/unique_fd.h"
+#include "support/cups_capture.h"
+#include "support/job_server.h"
+#include "support/process.h"
+#include "support/program_job.h"
+#include "support/temp_dir.h"
+#include "support/test_env.h"
+
+namespace korvalen::test {
+namespace {
+
+nlohmann::json Answer(const std::string& path, const std::string& container) {
+  return {{"path", path}, {"status", 200}, {"body_base64", Base64Encode(container)}};
+}
+
+std::string PortRecord(const std::string& path) {
+  return "\x02" + path;
+}
+
+// A ".wpdf" single file whose options ask for manual two-sided printing, so that the run stops at the
+// "Duplex" prompt after its first half.
+std::string ManualDuplexPdf() {
+  TempDir dir;
+  WritePdf(dir / "doc.pdf", NumberedPages(4));
+  const std::string trailer = "0|0|A|0|0|N|1|D|0|0|0|";
+  std::string length = std::to_string(trailer.size() + 1);
+  while (std::to_string(trailer.size() + length.size()) != length)
+    length = std::to_string(trailer.size() + length.size());
+  return "qvbPF:doc.wpdf|" + ReadFile(dir / "doc.pdf") + trailer + length;
+}
+
+class ProgramRuns : public testing::Test {
+ protected:
+  ProcessResult Launch(const std::string& url,
+                       std::chrono::seconds timeout = std::chrono::seconds(60)) const {
+    ProcessOptions options;
+    options.env = environment_;
+    options.timeout = timeout;
+    return RunProcess({ProgramPath().string(), "korvalenvi:" + PercentEncode(url)}, options);
+  }
+  ProcessResult RunJob(const std::string& container) const {
+    JobServer server(nlohmann::json::array({Answer("/job", container)}));
+    return Launch(server.Url("/job"));
+  }
+
+  std::filesystem::path PrivateFolder() const {
+    return temp_ / "tmp" / ("korvalen-" + std::to_string(::geteuid()));
+  }
+  std::vector<std::string> LeftBehind() const {
+    std::vector<std::string> left;
+    if (!std::filesystem::exists(PrivateFolder())) return left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(PrivateFolder()))
+      left.push_back(entry.path().lexically_relative(PrivateFolder()).string());
+    std::sort(left.begin(), left.end());
+    return left;
+  }
+  // The user's saved options of the office queue, where the duplex default of a job is changed.
+  std::string SavedOfficeOptions() const {
+    const std::string saved = ReadFile(temp_ / "home" / ".cups" / "lpoptions");
+    const size_t line = saved.find("office-600");
+    return line == std::string::npos ? "" : saved.substr(line, saved.find('\n', line) - line);
+  }
+  void ListPortPaths(const std::string& paths) const {
+    const std::filesystem::path settings = temp_ / "home" / ".config" / "Korvalen for Linux" / "zelt5.config";
+    std::filesystem::create_directories(settings.parent_path());
+    WriteFile(settings, "<?xml version=\"1.0\"?>\n<CONFIG PortPaths=\"" + paths + "\"/>\n");
+  }
+
+  TestEnv env_ = TestEnv::Load();
+  TempDir temp_;
+  std::map<std::string, std::string> environment_ = ProgramEnvironment(env_, temp_);
+};
+
+// Web pages that print a file of the same name at the same moment each get their own document printed.
+TEST_F(ProgramRuns, LaunchesAtTheSameMomentEachPrintTheirOwnDocument) {
+  constexpr int kLaunches = 12;
+  CaptureFolder raw(env_, "raw-capture");
+  nlohmann::json answers = nlohmann::json::array();
+  std::vector<std::string> sent;
+  for (int i = 0; i < kLaunches; ++i) {
+    sent.push_back("Document of launch " + std::to_string(i) + "\n" + std::string(20000 + 997 * i, 'a' + i));
+    answers.push_back(
+        Answer("/job" + std::to_string(i) + "/",
+               JobGroupContainer({{"qvbPF:same.txt|" + sent.back(), InstalledPrinter("raw-capture")}})));
+  }
+  JobServer server(answers);
+  std::vector<std::future<ProcessResult>> runs;
+  for (int i = 0; i < kLaunches; ++i)
+    runs.push_back(
+        std::async(std::launch::async, [&, i] { return Launch(server.Url("/job" + std::to_string(i) + "/")); }));
+  for (auto& run : runs) {
+    const ProcessResult r = run.get();
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+  }
+  std::vector<std::string> printed;
+  for (const CapturedJob& job : raw.WaitForNew(kLaunches)) printed.push_back(job.data);
+  std::sort(printed.begin(), printed.end());
+  std::sort(sent.begin(), sent.end());
+  ASSERT_EQ(printed.size(), sent.size());
+  for (size_t i = 0; i < sent.size(); ++i)
+    EXPECT_TRUE(printed[i] == sent[i]) << "a launch printed another launch's document: "
+                                       << printed[i].substr(0, 40) << " (" << printed[i].size() << " bytes)";
+  EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
+}
+
+// A run killed at the two-sided prompt has changed the printer's duplex default and left its job files; the
+// next start puts the default back and removes them, whatever that start was for.
+TEST_F(ProgramRuns, TheNextStartPutsRightWhatAKilledRunLeft) {
+  CaptureFolder office(env_, "office-600");
+  const std::string job =
+      JobGroupContainer({{ManualDuplexPdf(), InstalledPrinter("office-600|0|def|def|2")}});
+  // A prompt answered: the job ends and puts the default back.
+  ASSERT_EQ(RunProgramOnJob(job, environment_, "cancel\n").exit_code, 0);
+  office.WaitForNew(1);
+  const std::string restored = SavedOfficeOptions();
+  EXPECT_EQ(restored.find("sides=two-sided-long-edge"), std::string::npos) << restored;
+
+  // The program is killed once its prompt shows; its standard input stays open, so it waits for an answer.
+  JobServer server(nlohmann::json::array({Answer("/job", job)}));
+  const std::filesystem::path err = temp_ / "killed.err";
+  ProcessOptions options;
+  options.env = environment_;
+  const ProcessResult killer = RunProcess(
+      {"/usr/bin/python3", "-c",
+       "import os, signal, subprocess, sys, time\n"
+       "with open(sys.argv[1], 'wb') as err:\n"
+       "    run = subprocess.Popen(sys.argv[2:], stdin=subprocess.PIPE, stderr=err)\n"
+       "    deadline = time.monotonic() + 60\n"
+       "    while b'[Duplex]' not in open(sys.argv[1], 'rb').read() and time.monotonic() < deadline:\n"
+       "        time.sleep(0.02)\n"
+       "    run.send_signal(signal.SIGKILL)\n"
+       "    sys.exit(0 if run.wait() == -signal.SIGKILL else 1)\n",
+       err.string(), ProgramPath().string(), "korvalenvi:" + PercentEncode(server.Url("/job"))},
+      options);
+  ASSERT_EQ(killer.exit_code, 0) << killer.err << ReadFile(err);
+  ASSERT_NE(ReadFile(err).find("[Duplex]"), std::string::npos) << ReadFile(err);
+  office.WaitForNew(1);
+  EXPECT_NE(SavedOfficeOptions().find("sides=two-sided-long-edge"), std::string::npos)
+      << SavedOfficeOptions();
+  EXPECT_NE(LeftBehind(), std::vector<std::string>{});
+
+  ProcessOptions about;
+  about.env = environment_;
+  EXPECT_EQ(RunProcess({ProgramPath().string(), "-about"}, about).exit_code, 0);
+  EXPECT_EQ(SavedOfficeOptions(), restored);
+  EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
+}
+
+// Counts beyond what a spooler takes and writes a device refuses end the job with a message, not in hours
+// of work or in silence; terminals are no printers.
+TEST_F(ProgramRuns, CopiesAndDeviceWritesThatCannotBeHonouredAreReported) {
+  int controller = -1;
+  int terminal = -1;
+  char tty[256] = {};
+  ASSERT_EQ(::openpty(&controller, &terminal, tty, nullptr, nullptr), 0);
+  const platform::UniqueFd own_controller(controller), own_terminal(terminal);
+  ListPortPaths("/dev/null,/dev/full");
+  CaptureFolder raw(env_, "raw-capture");
+  const struct {
+    std::string name;
+    std::string content;
+    std::string record;
+    std::string message;
+  } cases[] = {
+      {"raw copies", "PCC=2147483647|x", PortRecord("/dev/null"),
+       "The job asks for 2147483647 copies; at most 9999 copies can be printed"},
+      {"file copies", "qvbPF:PFC=10000note.txt|x", InstalledPrinter("raw-capture"),
+       "The job asks for 10000 copies; at most 9999 copies can be printed"},
+      {"a full device", "PCC=2|label", PortRecord("/dev/full"),
+       "Could not print to port \"/dev/full\".\nError: 28 - No space left on device"},
+      {"a terminal", "\x1b]0;typed\x07", PortRecord(tty),
+       "Could not print to port \"" + std::string(tty) + "\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult r = RunJob(JobGroupContainer({{c.content, c.record}}));
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  char echoed[64];
+  ASSERT_EQ(::fcntl(controller, F_SETFL, O_NONBLOCK), 0);
+  EXPECT_EQ(::read(controller, echoed, sizeof echoed), -1) << "the terminal received bytes";
+  EXPECT_TRUE(raw.NewSoFar().empty());
+}
+
+}  // namespace
+}  // namespace korvalen::test
