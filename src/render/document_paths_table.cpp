@@ -16,8 +16,12 @@ namespace {
 // One office suite for all office files of a run, started by the first of them and ended with the paths.
 class RunOffice {
  public:
-  OfficeTools Tools() {
-    if (!process_) process_ = std::make_unique<OfficeProcess>(ProgramOfficeSetup());
+  OfficeTools Tools(jobs::PrintSession& session) {
+    if (!process_) {
+      OfficeSetup setup = ProgramOfficeSetup();
+      setup.work_folder = session.WorkingFolder().Path();
+      process_ = std::make_unique<OfficeProcess>(std::move(setup));
+    }
     return {*process_, ProcessPdfEngine()};
   }
 
@@ -49,11 +53,11 @@ jobs::DocumentPaths BuiltInDocumentPaths() {
   };
   const auto office = std::make_shared<RunOffice>();
   paths.word = [office](jobs::PrintSession& session, const std::filesystem::path& path, int copies) {
-    PrintWordDocument(session, office->Tools(), path, copies, session.printer.PrinterName(),
+    PrintWordDocument(session, office->Tools(session), path, copies, session.printer.PrinterName(),
                       PasswordKey(session));
   };
   paths.excel = [office](jobs::PrintSession& session, const std::filesystem::path& path, int copies) {
-    PrintExcelWorkbook(session, office->Tools(), path, copies, session.printer.PrinterName(),
+    PrintExcelWorkbook(session, office->Tools(session), path, copies, session.printer.PrinterName(),
                        PasswordKey(session));
   };
   paths.print_to = [](jobs::PrintSession& session, const std::filesystem::path& path, int copies) {

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/temp_folder.h"
 #include "printer/printer_canvas.h"
 #include "render/job_placement.h"
 #include "render/office_errors.h"
@@ -17,8 +16,8 @@
 namespace korvalen::render {
 namespace {
 
-std::filesystem::path NewPdfFile() {
-  std::string name = (platform::PrivateTempFolder() / "office-XXXXXX.pdf").string();
+std::filesystem::path NewPdfFile(const std::filesystem::path& folder) {
+  std::string name = (folder / "office-XXXXXX.pdf").string();
   const int fd = ::mkstemps(name.data(), 4);
   if (fd < 0)
     throw std::runtime_error(std::string("Cannot create a temporary PDF file: ") + std::strerror(errno));
@@ -60,7 +59,7 @@ PagePlacement Place(printer::TPrinter& printer, const TPdfPage& page) {
 
 OfficeExport::OfficeExport(OfficeTools tools, OfficeKind kind, const std::filesystem::path& document,
                            const std::optional<std::string>& password)
-    : pdf_(NewPdfFile()) {
+    : pdf_(NewPdfFile(tools.process.WorkFolder())) {
   try {
     tools.process.ExportPdf(kind, document, password, pdf_);
     stream_.open(pdf_, std::ios::binary);

@@ -21,8 +21,8 @@ struct OfficeTools {
   PdfEngine& engine;
 };
 
-// A document exported to PDF in the private temp folder, open in the engine. The file is removed when the
-// object goes.
+// A document exported to PDF in the office process's work folder, open in the engine. The file is removed
+// when the object goes.
 class OfficeExport {
  public:
   // Throws EOleException, EOfficeUnavailable (from the suite) and EPdfException (from the engine).

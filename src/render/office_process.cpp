@@ -157,9 +157,13 @@ void OfficeProcess::Start() {
   }
 }
 
+std::filesystem::path OfficeProcess::WorkFolder() const {
+  return setup_.work_folder.empty() ? platform::PrivateTempFolder() : setup_.work_folder;
+}
+
 void OfficeProcess::StartWithProfile(bool& from_template) {
   try {
-    profile_.emplace();
+    profile_.emplace(WorkFolder());
   } catch (const std::exception& error) {
     throw EOfficeUnavailable(error.what());
   }

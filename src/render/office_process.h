@@ -19,6 +19,9 @@ struct OfficeSetup {
   std::filesystem::path bridge;  // office_bridge.py
   std::chrono::milliseconds start_timeout{std::chrono::seconds(120)};
   std::chrono::milliseconds document_timeout{std::chrono::seconds(300)};
+  // Where the suite's throw-away profile and the exported documents go: the run's working folder, so that
+  // a run that is killed leaves nothing the next start does not sweep. Empty: the private temp folder.
+  std::filesystem::path work_folder;
 };
 
 // The installed layout: "<program folder>/libreoffice/oosplash" (a link the build makes to the suite's
@@ -33,6 +36,9 @@ enum class OfficeKind { kWord, kExcel };
 class OfficeProcess {
  public:
   explicit OfficeProcess(OfficeSetup setup) : setup_(std::move(setup)) {}
+
+  // The folder of setup.work_folder, or the private temp folder.
+  std::filesystem::path WorkFolder() const;
   ~OfficeProcess();
   OfficeProcess(const OfficeProcess&) = delete;
   OfficeProcess& operator=(const OfficeProcess&) = delete;

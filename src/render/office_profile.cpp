@@ -26,8 +26,8 @@ bool IsRealFolder(const std::filesystem::path& path) {
 
 }  // namespace
 
-OfficeProfile::OfficeProfile() {
-  std::string folder = (platform::PrivateTempFolder() / "office-XXXXXX").string();
+OfficeProfile::OfficeProfile(const std::filesystem::path& parent) {
+  std::string folder = (parent / "office-XXXXXX").string();
   if (::mkdtemp(folder.data()) == nullptr) {
     throw std::runtime_error(std::string("Cannot create the office profile folder: ") + std::strerror(errno));
   }

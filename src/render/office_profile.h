@@ -4,14 +4,14 @@
 
 namespace korvalen::render {
 
-// The throw-away LibreOffice profile of one run, a folder in the private temp folder removed with this
-// object. A new profile costs the suite most of a second to set up when it starts, so the profile of the
-// first run that ends cleanly is kept as a template, and later runs start from a copy of it: still a profile
-// of their own, which nothing of theirs outlives.
+// The throw-away LibreOffice profile of one run, a folder in the run's working folder removed with this
+// object; the template lives in the private temp folder. A new profile costs the suite most of a second to
+// set up when it starts, so the profile of the first run that ends cleanly is kept as a template, and later
+// runs start from a copy of it: still a profile of their own, which nothing of theirs outlives.
 class OfficeProfile {
  public:
   // Throws std::runtime_error when the folder cannot be made; a template that cannot be copied is skipped.
-  OfficeProfile();
+  explicit OfficeProfile(const std::filesystem::path& folder);
   ~OfficeProfile();
   OfficeProfile(const OfficeProfile&) = delete;
   OfficeProfile& operator=(const OfficeProfile&) = delete;
