@@ -20,9 +20,7 @@ void AppendCommaList(std::vector<std::string>& names, const std::string& list) {
   }
 }
 
-}  // namespace
-
-std::vector<std::string> SystemSerialPorts() {
+std::vector<std::string> DevicePorts() {
   std::vector<std::string> names;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(kSysTtyFolder, error)) {
@@ -30,13 +28,28 @@ std::vector<std::string> SystemSerialPorts() {
       names.push_back("/dev/" + entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+std::vector<std::string> SystemSerialPorts() {
+  std::vector<std::string> names = DevicePorts();
   AppendCommaList(names, app::ConfigValue(kSerialPortsKey, ""));
   return names;
 }
 
+// The settings file is read only for a port that is no device: a job to a real port prints even when the
+// file is damaged, and one that needs the setting fails with the file's own error.
 bool SerialPortExists(const std::string& name) {
-  const auto names = SystemSerialPorts();
-  return std::find(names.begin(), names.end(), name) != names.end();
+  if (Contains(DevicePorts(), name)) return true;
+  std::vector<std::string> listed;
+  AppendCommaList(listed, app::ConfigValue(kSerialPortsKey, ""));
+  return Contains(listed, name);
 }
 
 }  // namespace korvalen::rawout
