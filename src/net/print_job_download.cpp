@@ -39,7 +39,8 @@ std::optional<std::vector<JobSlice>> Fetch(platform::UserInterface& ui, std::str
                                            jobs::DownloadState& state, const ClientOptions& options,
                                            JobBuffer& job_buffer) {
   const std::unique_ptr<ServerClient> client = PrepareServerClient(job_url, job_buffer, options);
-  client->UseProxy(ReadProxySettings());
+  const ProxyChoice proxy = ChooseProxy();
+  client->UseProxy(proxy.proxy);
 
   const EncryptionRequest encryption = ReadEncryptionRequest(job_url);
   state.EncryptJob = encryption.encrypt_job;
@@ -55,7 +56,8 @@ std::optional<std::vector<JobSlice>> Fetch(platform::UserInterface& ui, std::str
     return job_url;
   }));
   if (result.status == -1) {
-    ui.ShowErrorReport(UnableToConnectReport(job_url, result.status, result.attempt_log));
+    ui.ShowErrorReport(
+        UnableToConnectReport(job_url, result.status, WithSettingsProblem(result.attempt_log, proxy)));
     return std::nullopt;
   }
   // The cookie decides before the status does: an encrypted job without its key material is refused as such.

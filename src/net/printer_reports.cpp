@@ -8,6 +8,7 @@
 #include "net/body_sink.h"
 #include "net/printer_list_parameter.h"
 #include "net/printers_info.h"
+#include "net/proxy_settings.h"
 #include "net/request_with_fallback.h"
 #include "net/server_failure.h"
 
@@ -16,9 +17,10 @@ namespace {
 
 // Both reports are judged alike; the report names the URL the web page gave, without what was appended.
 void ShowOutcome(platform::UserInterface& ui, const std::string& url, const FallbackResult& result,
-                 const ServerClient& client) {
+                 const ProxyChoice& proxy, const ServerClient& client) {
   if (result.status == -1)
-    ShowServerFailure(ui, kPrinterReportFailurePrefix, url, result.status, result.attempt_log, client);
+    ShowServerFailure(ui, kPrinterReportFailurePrefix, url, result.status,
+                      WithSettingsProblem(result.attempt_log, proxy), client);
   else if (result.status < 200 || result.status > 299)
     ShowServerFailure(ui, kPrinterReportFailurePrefix, url, result.status, std::nullopt, client);
 }
@@ -30,8 +32,9 @@ void Exchange(platform::UserInterface& ui, const std::string& url,
   const std::unique_ptr<ServerClient> client = PrepareServerClient(url, body, options);
   const Request request = make_request();
   try {
-    client->UseProxy(ReadProxySettings());
-    ShowOutcome(ui, url, RequestWithFallback(*client, request), *client);
+    const ProxyChoice proxy = ChooseProxy();
+    client->UseProxy(proxy.proxy);
+    ShowOutcome(ui, url, RequestWithFallback(*client, request), proxy, *client);
   } catch (const std::exception& error) {
     ui.ShowErrorBox(ConnectionFailureText(url, error.what()));
   }

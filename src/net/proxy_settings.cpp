@@ -62,8 +62,17 @@ std::string ProxyUrl(const ProxySettings& proxy) {
   return text;
 }
 
-ProxySettings ReadProxySettings() {
-  return ReadProxySettings([](std::string_view key) { return app::ConfigValue(key, ""); });
+ProxyChoice ChooseProxy() {
+  try {
+    return {ReadProxySettings([](std::string_view key) { return app::ConfigValue(key, ""); }), {}};
+  } catch (const app::SettingsError& error) {
+    return {ProxySettings{}, error.what()};
+  }
+}
+
+std::string WithSettingsProblem(std::string attempt_log, const ProxyChoice& choice) {
+  if (!choice.settings_problem.empty()) attempt_log += "\r\nNo proxy was used. " + choice.settings_problem;
+  return attempt_log;
 }
 
 }  // namespace korvalen::net

@@ -5,16 +5,24 @@
 namespace korvalen::net {
 namespace {
 
-// One attempt; a raise is logged and leaves the status at -1.
+void LogFailure(std::string_view label, const std::exception& error, FallbackResult& result) {
+  result.status = -1;
+  result.attempt_log +=
+      "HTTP Code: " + std::to_string(result.status) + std::string(label) + error.what() + "\r\n";
+}
+
+// One attempt; a raise is logged and leaves the status at -1. Returns whether the sequence ends: the
+// request got an answer, or the client refused the answer itself, which no other version changes.
 bool Attempt(ServerClient& client, const Request& request, TlsVersions versions, std::string_view label,
              FallbackResult& result) {
   try {
     result.status = client.Perform(request, versions);
     return true;
+  } catch (const TransferRefused& error) {
+    LogFailure(label, error, result);
+    return true;
   } catch (const std::exception& error) {
-    result.status = -1;
-    result.attempt_log +=
-        "HTTP Code: " + std::to_string(result.status) + std::string(label) + error.what() + "\r\n";
+    LogFailure(label, error, result);
     return false;
   }
 }

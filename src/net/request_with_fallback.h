@@ -32,7 +32,8 @@ struct FallbackResult {
 
 // Performs the request with the first attempt's versions and, only if that raised, at most six more times
 // with one ever older version each (TLS 1.3 down to SSL 2.0). The first attempt that gets a response ends
-// the sequence, whatever its status.
+// the sequence, whatever its status, and so does one that the client ended itself (TransferRefused):
+// the status then stays -1 and the log ends with that attempt's line.
 FallbackResult RequestWithFallback(ServerClient& client, const Request& request,
                                    const AttemptLabels& labels = AttemptLabels{});
 

@@ -118,6 +118,8 @@ int ServerClient::Perform(const Request& request, TlsVersions versions) {
   error_[0] = '\0';
   callback_failure_.clear();
   const CURLcode code = curl_easy_perform(handle_.get());
+  if (code != CURLE_OK && (!callback_failure_.empty() || StalledAfterRequest(code)))
+    throw TransferRefused(FailureText(code));
   if (code != CURLE_OK) throw RequestError(FailureText(code));
 
   long status = 0;
@@ -154,6 +156,15 @@ std::string ServerClient::FailureText(CURLcode code) const {
     return "A header line of the answer is longer than the " + std::to_string(CURL_MAX_HTTP_HEADER) +
            " bytes the HTTP client accepts";
   return curl_easy_strerror(code);
+}
+
+// The same time-out ends a connection or handshake that does not finish (a failure the next protocol
+// version may not have) and an answer that stalls. Only the latter comes after the request was sent.
+bool ServerClient::StalledAfterRequest(CURLcode code) const {
+  if (code != CURLE_OPERATION_TIMEDOUT) return false;
+  curl_off_t request_sent_after = 0;
+  return curl_easy_getinfo(handle_.get(), CURLINFO_PRETRANSFER_TIME_T, &request_sent_after) == CURLE_OK &&
+         request_sent_after > 0;
 }
 
 // The callbacks run inside libcurl's C code, so nothing may be thrown through them: a failure is noted and

@@ -31,6 +31,15 @@ class RequestError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// An attempt that this client ended itself after the server had taken the request: the body sink refused
+// the answer (larger than it takes, no memory for it) or the answer stalled for the whole socket time-out.
+// The connection and its handshake worked, so an older protocol version cannot change the outcome, and trying
+// again would only fetch the same answer once more.
+class TransferRefused : public RequestError {
+ public:
+  using RequestError::RequestError;
+};
+
 // The HTTP client of one exchange. Only http and https are spoken, redirects are answers (never followed),
 // certificates are checked against the system trust store (SSL_CERT_FILE and SSL_CERT_DIR replace it),
 // including their validity period and the host name.
@@ -48,7 +57,8 @@ class ServerClient {
   TlsVersions FirstAttemptVersions() const;
 
   // One attempt with exactly these versions allowed. Returns the HTTP status of the response, whatever it
-  // is; throws RequestError when no response was obtained, and what the request throws while making its URL.
+  // is; throws RequestError when no response was obtained (TransferRefused when this client ended the
+  // transfer), and what the request throws while making its URL.
   int Perform(const Request& request, TlsVersions versions);
 
   // The received data of the last attempt: header and cookie lines, and the body (kept across attempts).
@@ -62,6 +72,7 @@ class ServerClient {
   void SetVersions(TlsVersions versions);
   void SetMethod(const Request& request);
   std::string FailureText(CURLcode code) const;
+  bool StalledAfterRequest(CURLcode code) const;
 
   ServerUrl url_;
   BodySink& body_;

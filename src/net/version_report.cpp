@@ -4,6 +4,7 @@
 
 #include "app/client_version.h"
 #include "net/body_sink.h"
+#include "net/proxy_settings.h"
 #include "net/server_failure.h"
 
 namespace korvalen::net {
@@ -13,11 +14,13 @@ void SendVersion(platform::UserInterface& ui, const std::string& url, const Atte
   TextSink body;  // the answer is not used; only a report shows what was kept of it
   const std::unique_ptr<ServerClient> client = PrepareServerClient(url, body, options);
   try {
-    client->UseProxy(ReadProxySettings());
+    const ProxyChoice proxy = ChooseProxy();
+    client->UseProxy(proxy.proxy);
     const Request request = Request::Get(url + "&zeltVer=" + app::ClientVersion());
     const FallbackResult result = RequestWithFallback(*client, request, labels);
     if (result.status == -1)
-      ShowServerFailure(ui, kVersionReportFailurePrefix, url, result.status, result.attempt_log, *client);
+      ShowServerFailure(ui, kVersionReportFailurePrefix, url, result.status,
+                        WithSettingsProblem(result.attempt_log, proxy), *client);
     else if (result.status < 200 || result.status > 299)
       ShowServerFailure(ui, kVersionReportFailurePrefix, url, result.status, std::nullopt, *client);
   } catch (const std::exception& error) {

@@ -12,9 +12,7 @@ namespace {
 constexpr const char* kSysTtyFolder = "/sys/class/tty";
 constexpr std::string_view kSerialPortsKey = "SerialPorts";
 
-}  // namespace
-
-std::vector<std::string> SystemSerialPorts() {
+std::vector<std::string> DevicePorts() {
   std::vector<std::string> names;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(kSysTtyFolder, error)) {
@@ -22,14 +20,29 @@ std::vector<std::string> SystemSerialPorts() {
       names.push_back("/dev/" + entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
-  for (std::string& name : SplitCommaList(app::ConfigValue(kSerialPortsKey, "")))
-    names.push_back(std::move(name));
   return names;
 }
 
-bool SerialPortExists(const std::string& name) {
-  const auto names = SystemSerialPorts();
+std::vector<std::string> ListedPorts() {
+  return SplitCommaList(app::ConfigValue(kSerialPortsKey, ""));
+}
+
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+std::vector<std::string> SystemSerialPorts() {
+  std::vector<std::string> names = DevicePorts();
+  for (std::string& name : ListedPorts()) names.push_back(std::move(name));
+  return names;
+}
+
+// The settings file is read only for a port that is no device: a job to a real port prints even when the
+// file is damaged, and one that needs the setting fails with the file's own error.
+bool SerialPortExists(const std::string& name) {
+  return Contains(DevicePorts(), name) || Contains(ListedPorts(), name);
 }
 
 }  // namespace korvalen::rawout

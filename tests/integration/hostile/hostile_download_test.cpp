@@ -13,6 +13,7 @@ namespace korvalen::test {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 
 constexpr unsigned char kPrinter = 1;
 constexpr unsigned char kPort = 2;
@@ -105,7 +106,17 @@ TEST_F(Hostile, AnAnswerTooLargeForMemoryEndsWithAMessage) {
     JobServer server(nlohmann::json::array({c.answer}));
     const BoundedResult r = CheckedJob(server.Url("/job"));
     EXPECT_EQ(r.process.exit_code, 1);
-    EXPECT_THAT(r.process.err, HasSubstr("No memory for a response of ")) << r.process.err.substr(0, 3000);
+    // The program refused the answer itself: no other protocol version is tried, it would fetch it again.
+    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(r.process.err.rfind("[Error Report - Korvalen Processor]\nKorvalen Error: Unable to connect to "
+                                  "the URL " +
+                                      server.Url("/job") +
+                                      " (Status Code: -1).\n\nStack Trace: HTTP Code: -1 - Error: No memory "
+                                      "for a response of ",
+                                  0),
+              0u)
+        << r.process.err.substr(0, 3000);
+    EXPECT_THAT(r.process.err, Not(HasSubstr("(TLS 1.3)")));
     EXPECT_LT(r.max_rss_kib, 1L << 20);
   }
 }

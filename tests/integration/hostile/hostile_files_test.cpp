@@ -1,5 +1,5 @@
 // What a job may name on the user's computer: package members that climb out or link, port paths that are
-// no devices, copy counts; and the user's own settings file when it is a link or huge.
+// no devices, copy counts; and the user's own settings file when it is a link, huge or damaged.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "common/base64.h"
+#include "common/url_escape.h"
 #include "hostile_fixture.h"
 #include "platform/unique_fd.h"
 #include "support/job_server.h"
@@ -175,6 +176,67 @@ TEST_F(Hostile, ASettingsFileThatIsALinkOrHugeIsReportedAndNotWrittenThrough) {
   run_.Run({"-proxyHost:new.example"});
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(settings)));
   EXPECT_THAT(ReadFile(settings), HasSubstr("new.example"));
+}
+
+// A damaged settings file stops only what needs a setting: jobs and pings go direct and succeed. What does
+// fail names the file and what is wrong with it; a connection that fails also says that no proxy was used.
+TEST_F(Hostile, ADamagedSettingsFileIsNamedAndStopsOnlyWhatNeedsASetting) {
+  const fs::path settings = run_.settings_file();
+  const std::string file_error = "The settings file " + settings.string();
+  const struct {
+    std::string name;
+    std::string content;
+    std::string error;
+  } files[] = {
+      {"not well-formed", "<CONFIG ProxyHost=\"proxy.example\"", " is not well-formed XML: "},
+      {"too large", "<CONFIG/>" + std::string(2 << 20, ' '), " is too large"},
+  };
+
+  JobServer server(nlohmann::json::array(
+      {{{"path", "/print"},
+        {"body_base64", Base64Encode(SingleJob("PCC=1|label", Record(kPrinter, "raw-capture")))}},
+       {{"path", "/serial"},
+        {"body_base64", Base64Encode(SingleJob("label", Record(3, "/dev/ttyNONE|9600|8|0|0|0")))}},
+       {{"path", "/p"}, {"body", "pong"}}}));
+  const auto job = [](const std::string& url) { return "korvalenvi:" + PercentEncode(url); };
+  const std::string gone = "http://127.0.0.1:1";
+  const std::string report = "[Error Report - Korvalen Processor]\nKorvalen Error: ";
+  const std::string box = "[Korvalen Error]\n";
+  const struct {
+    std::string name;
+    std::string argument;
+    std::string start;         // of the output; empty: the run succeeds silently
+    std::string before_error;  // what comes right before the file's error
+  } runs[] = {
+      {"a job", job(server.Url("/print")), "", ""},
+      {"a ping", server.Url("/p?zeltping"), "", ""},
+      {"a job from a server out of reach", job(gone + "/print"), report + "Unable to connect to the URL ",
+       "\n\nNo proxy was used. "},
+      {"a ping to a server out of reach", gone + "/p?zeltping",
+       report + "Failed to send ZELT Version to the URL ", "\n\nNo proxy was used. "},
+      {"a printer list to a server out of reach", "-getPrinters:" + gone + "/list?k=1",
+       report + "Failed to send list of installed printers to the URL ", "\n\nNo proxy was used. "},
+      {"a proxy switch", "-proxyHost:proxy.example", box, box},
+      {"a serial port that only the settings list", job(server.Url("/serial")), box, box},
+  };
+  CaptureFolder capture(Env(), "raw-capture");
+  for (const auto& file : files) {
+    WriteFile(settings, file.content);
+    for (const auto& run : runs) {
+      SCOPED_TRACE(file.name + ", " + run.name);
+      const BoundedResult r = Checked([&] { return run_.Run({run.argument}); });
+      const std::string& err = r.process.err;
+      if (run.start.empty()) {
+        EXPECT_EQ(r.process.exit_code, 0);
+        EXPECT_EQ(err, "");
+        continue;
+      }
+      EXPECT_EQ(r.process.exit_code, 1);
+      EXPECT_EQ(err.rfind(run.start, 0), 0u) << err;
+      EXPECT_THAT(err, HasSubstr(run.before_error + file_error + file.error));
+    }
+  }
+  EXPECT_EQ(capture.WaitForNew(2).size(), 2u);
 }
 
 }  // namespace

@@ -51,13 +51,16 @@ TEST_F(ServerClientTest, AServerThatNeverAnswersIsEndedByTheTimeOut) {
   JobServer stalling(Answers({{{"path", "/"}, {"action", "stall"}}}));
   SilentListener silent;
   const net::ClientOptions short_timeout{.socket_timeout = std::chrono::seconds(1)};
+  // A handshake that never ends may be one the server cannot do with these versions: the older ones are
+  // tried. An answer that stalls after the request would stall for every version: it ends the sequence.
   const struct {
     std::string url;
     const char* message;
+    std::size_t attempts;
   } cases[] = {
-      {stalling.Url("/p?zeltping"), "Operation too slow"},  // request sent, no answer
-      {"https://localhost:" + std::to_string(silent.port()) + "/p?zeltping",
-       "SSL connection timeout"},  // no handshake
+      {stalling.Url("/p?zeltping"), "Operation too slow", 1},  // request sent, no answer
+      {"https://localhost:" + std::to_string(silent.port()) + "/p?zeltping", "SSL connection timeout",
+       7},  // no handshake
   };
   for (const auto& c : cases) {
     RecordingUi recording;
@@ -65,9 +68,11 @@ TEST_F(ServerClientTest, AServerThatNeverAnswersIsEndedByTheTimeOut) {
     ASSERT_EQ(recording.shown().size(), 1u);
     const std::vector<std::string> lines =
         StackTraceLines(platform::ToConsoleText(recording.shown()[0].text));
-    ASSERT_EQ(lines.size(), 7u) << recording.shown()[0].text;
-    for (size_t i = 0; i < 5; ++i) EXPECT_NE(lines[i].find(c.message), std::string::npos) << lines[i];
+    ASSERT_EQ(lines.size(), c.attempts) << recording.shown()[0].text;
+    for (size_t i = 0; i < std::min<size_t>(c.attempts, 5); ++i)
+      EXPECT_NE(lines[i].find(c.message), std::string::npos) << lines[i];
   }
+  EXPECT_EQ(stalling.Requests().size(), 1u);
 }
 
 TEST_F(ServerClientTest, AFormIsPostedUrlEncoded) {
@@ -117,10 +122,11 @@ TEST_F(ServerClientTest, TheBodySinkKeepsWhatEveryAttemptBroughtAndMayRefuseMore
   EXPECT_EQ(cut.attempt_log.find("HTTP Code: -1 - Error: transfer closed"), 0u) << cut.attempt_log;
   EXPECT_EQ(body.Text(), "partialwhole");
 
+  // A refusal of the client's own is final: another version would only fetch the same answer again.
   const net::FallbackResult big = RequestWithFallback(*client, Request::Get(server.Url("/big")));
   EXPECT_EQ(big.status, -1);
-  EXPECT_EQ(big.attempt_log.find("HTTP Code: -1 - Error: The response is larger than 100 bytes\r\n"), 0u)
-      << big.attempt_log;
+  EXPECT_EQ(big.attempt_log, "HTTP Code: -1 - Error: The response is larger than 100 bytes\r\n");
+  EXPECT_EQ(server.Requests().size(), 3u);
 }
 
 TEST_F(ServerClientTest, AFailureWhileMakingTheUrlIsAFailedAttempt) {
