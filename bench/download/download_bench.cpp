@@ -9,29 +9,8 @@
 #include <iostream>
 #include <string>
 
-#include "jobs/print_session.h"
-#include "net/print_job_download.h"
+#include "commands/print_job_command.h"
 #include "platform/user_interface.h"
-
-namespace {
-
-// Reads every byte of each job once, as a printer would, without keeping anything.
-class CountingJobs final : public korvalen::jobs::ClientPrintJobs {
- public:
-  void ProcessClientPrintJob(std::string_view data, size_t start, size_t content_length,
-                             size_t record_length) override {
-    ++jobs;
-    bytes += content_length;
-    for (char c : data.substr(start, content_length + record_length))
-      checksum += static_cast<unsigned char>(c);
-  }
-
-  std::uint64_t jobs = 0;
-  std::uint64_t bytes = 0;
-  std::uint64_t checksum = 0;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -39,12 +18,21 @@ int main(int argc, char** argv) {
     return 2;
   }
   korvalen::platform::UserInterface ui;
-  korvalen::jobs::DownloadState state;
-  CountingJobs jobs;
-  korvalen::net::ProcessPrintJob(ui, argv[1], state, jobs);
+  korvalen::security::DownloadState state;
+  // Every byte of each job is read once, as a printer would, and nothing is kept.
+  std::uint64_t jobs = 0;
+  std::uint64_t bytes = 0;
+  std::uint64_t checksum = 0;
+  korvalen::commands::ProcessPrintJob(
+      ui, argv[1], state, [&](std::string_view data, const korvalen::net::JobSlice& job) {
+        ++jobs;
+        bytes += job.content_length;
+        for (char c : data.substr(job.start, job.content_length + job.record_length))
+          checksum += static_cast<unsigned char>(c);
+      });
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::cout << "jobs " << jobs.jobs << " bytes " << jobs.bytes << " checksum " << jobs.checksum
-            << " max_rss_kib " << usage.ru_maxrss << "\n";
+  std::cout << "jobs " << jobs << " bytes " << bytes << " checksum " << checksum << " max_rss_kib "
+            << usage.ru_maxrss << "\n";
   return ui.ErrorShown() ? 1 : 0;
 }

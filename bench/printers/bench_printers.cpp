@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "net/printers_info.h"
+#include "commands/printers_info.h"
 #include "printer/cups_printer.h"
 #include "printer/paper_size.h"
 #include "printer/printer_canvas.h"
@@ -94,7 +94,7 @@ size_t ListWithTools(const std::map<std::string, std::string>& env) {
 // The details report of every printer, as the program sends it; returns the JSON's size.
 size_t DetailsWithBackend() {
   TCupsPrinter printer;
-  return korvalen::net::CollectPrintersInfo(printer).size();
+  return korvalen::commands::CollectPrintersInfo(printer).size();
 }
 
 // The same facts from the CUPS tools: the long listing of every printer, and each printer's options.

@@ -2,14 +2,15 @@
 
 #include <chrono>
 
-#include "app/client_version.h"
-#include "app/settings_file.h"
+#include "commands/listed_devices_setting.h"
+#include "commands/print_job_command.h"
+#include "commands/printer_reports.h"
+#include "commands/version_report.h"
 #include "jobs/client_print_job.h"
-#include "net/print_job_download.h"
-#include "net/printer_reports.h"
-#include "net/version_report.h"
 #include "printer/printer_instance.h"
 #include "render/document_paths_table.h"
+#include "settings/client_version.h"
+#include "settings/settings_file.h"
 
 namespace korvalen::app {
 
@@ -17,54 +18,53 @@ TfrmMain::TfrmMain(platform::UserInterface& ui)
     : ui_(ui),
       session_(ui, printer::Printer(), [this] { Close(); }),
       document_paths_(render::BuiltInDocumentPaths()) {
+  session_.listed_devices = commands::ListedDevicesSetting();
   FormCreate();
 }
 
 void TfrmMain::FormCreate() {
-  SetClientVersion(ReadFileVersion());
+  lbl_version_ = settings::kClientVersion;
 }
 
 void TfrmMain::FormShow(const std::vector<std::string>& arguments) {
-  lbl_version_ = ClientVersion();
   Dispatch(arguments, *this);
 }
 
 void TfrmMain::ReportUnavailable(const std::string& command) {
   ui_.ShowErrorBox("The command " + command + " is not available in this version of " +
-                   std::string(kApplicationTitle) + ".");
+                   std::string(settings::kApplicationTitle) + ".");
   Close();
 }
 
 void TfrmMain::ProcessPrintJob(const std::string& url) {
-  net::ProcessPrintJob(ui_, url, session_.download, *this);
+  commands::ProcessPrintJob(ui_, url, session_.download,
+                            [this](std::string_view data, const net::JobSlice& job) {
+                              jobs::ProcessClientPrintJob(session_, document_paths_, data, job.start,
+                                                          job.content_length, job.record_length);
+                            });
   Close();
 }
 void TfrmMain::Ping(const std::string& url) {
-  net::Ping(ui_, url);
+  commands::Ping(ui_, url);
   Close();
 }
 void TfrmMain::SendInstalledPrinters(const std::string& url) {
-  net::SendInstalledPrinters(ui_, printer::Printer(), url);
+  commands::SendInstalledPrinters(ui_, printer::Printer(), url);
   Close();
 }
 void TfrmMain::SendInstalledPrintersInfo(const std::string& url) {
-  net::SendInstalledPrintersInfo(ui_, printer::Printer(), url);
+  commands::SendInstalledPrintersInfo(ui_, printer::Printer(), url);
   Close();
 }
 void TfrmMain::SendInstalledVersion(const std::string& url) {
-  net::SendInstalledVersion(ui_, url);
+  commands::SendInstalledVersion(ui_, url);
   Close();
-}
-
-void TfrmMain::ProcessClientPrintJob(std::string_view data, size_t start, size_t content_length,
-                                     size_t record_length) {
-  jobs::ProcessClientPrintJob(session_, document_paths_, data, start, content_length, record_length);
 }
 
 void TfrmMain::StoreSetting(const std::string& key, const std::string& value) {
   // A settings file that cannot be read or written must not pass unnoticed: the switch did not take effect.
   try {
-    ConfigValue(key, value);
+    settings::ConfigValue(key, value);
   } catch (const std::exception& error) {
     ui_.ShowErrorBox(error.what());
     Close();
@@ -72,7 +72,7 @@ void TfrmMain::StoreSetting(const std::string& key, const std::string& value) {
 }
 
 std::string AboutText(const std::string& version, int current_year) {
-  return std::string(kApplicationTitle) + "\rVersion: " + version + "\r\r" + "Copyright (C) 2024-" +
+  return std::string(settings::kApplicationTitle) + "\rVersion: " + version + "\r\r" + "Copyright (C) 2024-" +
          std::to_string(current_year) + " Korvalen\r" +
          "Printing from web applications on the devices of this computer.";
 }
@@ -80,8 +80,8 @@ std::string AboutText(const std::string& version, int current_year) {
 void TfrmMain::ShowAboutBox() {
   auto today =
       std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
-  ui_.ShowInformation("About " + std::string(kApplicationTitle),
-                      AboutText(ClientVersion(), static_cast<int>(today.year())));
+  ui_.ShowInformation("About " + std::string(settings::kApplicationTitle),
+                      AboutText(lbl_version_, static_cast<int>(today.year())));
 }
 
 }  // namespace korvalen::app

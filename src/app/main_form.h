@@ -12,7 +12,7 @@ namespace korvalen::app {
 
 // The main window. It is never put on screen: creating it reads the client version, its first showing runs
 // the dispatcher, and closing it ends the program once the dispatcher has returned.
-class TfrmMain final : public CommandTarget, public jobs::ClientPrintJobs {
+class TfrmMain final : public CommandTarget {
  public:
   explicit TfrmMain(platform::UserInterface& ui);
 
@@ -32,10 +32,6 @@ class TfrmMain final : public CommandTarget, public jobs::ClientPrintJobs {
   void StoreSetting(const std::string& key, const std::string& value) override;
   void ShowAboutBox() override;
   void Close() override { closed_ = true; }
-
-  // One job of a download, handed over by the download in container order.
-  void ProcessClientPrintJob(std::string_view data, size_t start, size_t content_length,
-                             size_t record_length) override;
 
  private:
   void ReportUnavailable(const std::string& command);

@@ -10,18 +10,10 @@
 #include "platform/run_folder.h"
 #include "platform/user_interface.h"
 #include "printer/printer.h"
-#include "security/rsa_key_pair.h"
+#include "rawout/listed_devices.h"
+#include "security/download_state.h"
 
 namespace korvalen::jobs {
-
-// The job state of the current download: written by the download, read by the decryption and the document
-// paths. `ClientKey` and `EncMetadata` keep their last values until the next download replaces them.
-struct DownloadState {
-  bool EncryptJob = false;        // the job's files are encrypted ("encrypt=true" in the query)
-  bool EncryptPasswords = false;  // the passwords inside the job are encrypted ("encryptPassword=true")
-  std::optional<security::RsaKeyPair> ClientKey;
-  std::string EncMetadata;  // the "qvb_enc_metadata" cookie value
-};
 
 // What the printing of one run shares: the user's surfaces, the process-wide printer, the download's job
 // state, and the values one job leaves for the next ones.
@@ -34,11 +26,14 @@ struct PrintSession {
   printer::TPrinter& printer;
   // Closing the main window ends the program once the current command has returned.
   std::function<void()> close_main_window;
-  DownloadState download;
+  // The job state of the download that brought the current jobs; kept until the next download replaces it.
+  security::DownloadState download;
   // A page area in printer dots for the TIFF and PDF paths when its width is above zero; kept for the run.
   struct CustomPaperSize CustomPaperSize;
   // The user confirmed the print dialog of a job; the shell print-to path reads it.
   bool PrintDialogUsed = false;
+  // The serial ports and device paths the user listed in the settings.
+  rawout::ListedDevices listed_devices;
 
   // This run's own working folder for job files, made when the first job needs it and tidied when the run
   // ends. Throws std::runtime_error when it cannot be made.
@@ -55,14 +50,5 @@ struct PrintSession {
 // failures. Errors it lets through end the processing of the response.
 using DocumentPath =
     std::function<void(PrintSession& session, const std::filesystem::path& path, int copies)>;
-
-// Receives the jobs of a download, one call per job in container order: the job content is
-// data[start, start + content_length) and its printer record follows it for record_length bytes.
-class ClientPrintJobs {
- public:
-  virtual ~ClientPrintJobs() = default;
-  virtual void ProcessClientPrintJob(std::string_view data, size_t start, size_t content_length,
-                                     size_t record_length) = 0;
-};
 
 }  // namespace korvalen::jobs

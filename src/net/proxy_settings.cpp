@@ -5,7 +5,6 @@
 #include <new>
 #include <stdexcept>
 
-#include "app/settings_file.h"
 #include "net/curl_handles.h"
 
 namespace korvalen::net {
@@ -60,14 +59,6 @@ std::string ProxyUrl(const ProxySettings& proxy) {
                      UrlPart(parsed.get(), CURLUPART_PORT) == std::to_string(proxy.port);
   if (!valid) throw std::invalid_argument("The proxy host '" + proxy.host + "' is not a valid host name");
   return text;
-}
-
-ProxyChoice ChooseProxy() {
-  try {
-    return {ReadProxySettings([](std::string_view key) { return app::ConfigValue(key, ""); }), {}};
-  } catch (const app::SettingsError& error) {
-    return {ProxySettings{}, error.what()};
-  }
 }
 
 std::string WithSettingsProblem(std::string attempt_log, const ProxyChoice& choice) {

@@ -29,14 +29,12 @@ using SettingReader = std::function<std::string(std::string_view key)>;
 // throws for a settings file that cannot be read.
 ProxySettings ReadProxySettings(const SettingReader& read);
 
-// The proxy an exchange uses, as this user's settings file gives it. A settings file that cannot be read
-// (not well-formed, too large, not a file) stops no exchange: most need no proxy, so it goes direct and
-// `settings_problem` keeps the file's error for the report of a connection that fails.
+// The proxy an exchange uses. A settings file that cannot be read stops no exchange: most need no proxy, so
+// it goes direct and `settings_problem` keeps the file's error for the report of a connection that fails.
 struct ProxyChoice {
   ProxySettings proxy;
   std::string settings_problem;  // empty when the settings were read
 };
-ProxyChoice ChooseProxy();
 
 // The attempt log of an exchange that could not connect, followed by a paragraph that tells why no proxy
 // was used when the settings file could not be read.

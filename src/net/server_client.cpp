@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "app/client_version.h"
 #include "net/certificate_checks.h"
 #include "net/curl_option.h"
 #include "net/user_agent.h"
@@ -69,7 +68,7 @@ ServerClient::ServerClient(std::string_view url, BodySink& body, const ClientOpt
   SetCurlOption(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   SetCurlOption(h, CURLOPT_LOW_SPEED_TIME, seconds);
 
-  const std::string agent = UserAgent(app::ClientVersion(), platform::OsVersionText());
+  const std::string agent = UserAgent(options.client_version, platform::OsVersionText());
   SetCurlOption(h, CURLOPT_USERAGENT, agent.c_str());
   SetCurlOption(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   SetCurlOption(h, CURLOPT_ACCEPT_ENCODING, "");  // every encoding this libcurl can decode

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,11 +19,19 @@
 
 namespace korvalen::net {
 
+// What the command layer gives every exchange: the client it speaks as and the proxy of the settings.
 struct ClientOptions {
   // How long connecting (TLS handshake included) may take, and how long a transfer may stall, before the
   // attempt fails. The program always uses the default; only tests pass a shorter one, to end a server that
   // never answers without waiting ten minutes per attempt.
   std::chrono::seconds socket_timeout{600};
+  // The client version that the user agent names.
+  std::string client_version = "0.0.0.0";
+  // The proxy, asked for when an exchange starts; none when empty. What it throws fails the exchange
+  // outside its attempts.
+  std::function<ProxyChoice()> proxy;
+
+  ProxyChoice Proxy() const { return proxy ? proxy() : ProxyChoice{}; }
 };
 
 // An attempt that got no response; the message is the HTTP or TLS layer's own text.

@@ -30,10 +30,10 @@ std::string ServerFailureReport(std::string_view prefix, std::string_view url, i
   return DisplayText(report);
 }
 
-void ShowServerFailure(platform::UserInterface& ui, std::string_view prefix, std::string_view url, int status,
-                       const std::optional<std::string>& attempt_log, const ServerClient& client) {
+std::string ServerFailureReport(std::string_view prefix, std::string_view url, int status,
+                                const std::optional<std::string>& attempt_log, const ServerClient& client) {
   const ReceivedData received{client.Headers().Lines(), client.Body().Text(), client.Body().BytesNotKept()};
-  ui.ShowErrorReport(ServerFailureReport(prefix, url, status, attempt_log, received));
+  return ServerFailureReport(prefix, url, status, attempt_log, received);
 }
 
 std::string ConnectionFailureText(std::string_view url, std::string_view description) {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "net/server_client.h"
-#include "platform/user_interface.h"
 
 namespace korvalen::net {
 
@@ -25,9 +24,9 @@ struct ReceivedData {
 std::string ServerFailureReport(std::string_view prefix, std::string_view url, int status,
                                 const std::optional<std::string>& attempt_log, const ReceivedData& received);
 
-// Builds the report from the client's received data and shows it in the error report window.
-void ShowServerFailure(platform::UserInterface& ui, std::string_view prefix, std::string_view url, int status,
-                       const std::optional<std::string>& attempt_log, const ServerClient& client);
+// The same report from the client's received data.
+std::string ServerFailureReport(std::string_view prefix, std::string_view url, int status,
+                                const std::optional<std::string>& attempt_log, const ServerClient& client);
 
 // The error box text of an exchange whose set-up or report failed: "Connection to URL '...' failed." and the
 // error description on the next line.

@@ -16,11 +16,11 @@ namespace {
 
 // Opens without blocking (a FIFO without a reader fails at once instead of waiting for ever), then checks
 // the open descriptor, so that a path swapped between a check and the open cannot slip through.
-platform::UniqueFd OpenDevice(const std::string& path) {
+platform::UniqueFd OpenDevice(const std::string& path, const ListedDevices& listed) {
   platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!fd) return fd;
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !(S_ISFIFO(info.st_mode) || IsPrinterDevice(info))) return {};
+  if (::fstat(fd.get(), &info) != 0 || !(S_ISFIFO(info.st_mode) || IsPrinterDevice(info, listed))) return {};
   // The port is ours alone while the job is written.
   if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return {};
   int flags = ::fcntl(fd.get(), F_GETFL);
@@ -34,8 +34,9 @@ std::string PortMessage(const std::string& path) {
 
 }  // namespace
 
-bool PrintToPort(platform::UserInterface& ui, const std::string& path, std::string_view content) {
-  platform::UniqueFd fd = OpenDevice(path);
+bool PrintToPort(platform::UserInterface& ui, const std::string& path, std::string_view content,
+                 const ListedDevices& listed) {
+  platform::UniqueFd fd = OpenDevice(path, listed);
   if (!fd) {
     ui.ShowErrorBox(PortMessage(path));
     return false;

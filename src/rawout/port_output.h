@@ -4,12 +4,14 @@
 #include <string_view>
 
 #include "platform/user_interface.h"
+#include "rawout/listed_devices.h"
 
 namespace korvalen::rawout {
 
 // Sends raw content to a device path, once per copy. Only a FIFO or a printer device (IsPrinterDevice) is
 // written: a web page must never be able to overwrite a file or type into a terminal. Returns false, after
 // an error box, when the path cannot be opened as such or a write fails.
-bool PrintToPort(platform::UserInterface& ui, const std::string& path, std::string_view content);
+bool PrintToPort(platform::UserInterface& ui, const std::string& path, std::string_view content,
+                 const ListedDevices& listed = {});
 
 }  // namespace korvalen::rawout

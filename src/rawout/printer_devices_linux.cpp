@@ -4,15 +4,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/settings_file.h"
-#include "common/text.h"
 #include "rawout/printer_devices.h"
 #include "rawout/serial_ports.h"
 
 namespace korvalen::rawout {
 namespace {
-
-constexpr std::string_view kPortPathsKey = "PortPaths";
 
 std::vector<std::string> Glob(const char* pattern) {
   glob_t found{};
@@ -35,13 +31,13 @@ bool AnyIsDevice(const std::vector<std::string>& paths, dev_t device) {
 
 }  // namespace
 
-bool IsPrinterDevice(const struct stat& device) {
+bool IsPrinterDevice(const struct stat& device, const ListedDevices& listed) {
   if (!S_ISCHR(device.st_mode)) return false;
   if (AnyIsDevice(Glob("/dev/lp[0-9]*"), device.st_rdev) ||
       AnyIsDevice(Glob("/dev/usb/lp[0-9]*"), device.st_rdev))
     return true;
-  return AnyIsDevice(SystemSerialPorts(), device.st_rdev) ||
-         AnyIsDevice(SplitCommaList(app::ConfigValue(kPortPathsKey, "")), device.st_rdev);
+  return AnyIsDevice(SystemSerialPorts(listed), device.st_rdev) ||
+         AnyIsDevice(listed.PortPaths(), device.st_rdev);
 }
 
 }  // namespace korvalen::rawout

@@ -42,10 +42,10 @@ platform::UniqueFd OpenWithin(const std::string& port_name, std::chrono::millise
 }  // namespace
 
 bool PrintToSerialPort(platform::UserInterface& ui, const std::string& port_name,
-                       const SerialSettings& settings, std::string_view content,
+                       const SerialSettings& settings, std::string_view content, const ListedDevices& listed,
                        std::chrono::milliseconds open_limit) {
   try {
-    if (!SerialPortExists(port_name)) {
+    if (!SerialPortExists(port_name, listed)) {
       ui.ShowErrorBox("The specified COM port: " + port_name + " does not exist.");
       return false;
     }

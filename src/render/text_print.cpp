@@ -42,7 +42,7 @@ void ReadWholeFile(const std::filesystem::path& path, security::PlainBytes& byte
   if (input.bad()) throw std::runtime_error("Cannot read file \"" + path.string() + "\"");
 }
 
-void DecryptWholeFile(const jobs::DownloadState& download, std::istream& input, security::PlainBytes& bytes) {
+void DecryptWholeFile(const security::DownloadState& download, std::istream& input, security::PlainBytes& bytes) {
   if (!download.ClientKey) throw security::CryptoError("The download has no client key");
   security::DecryptJobFile(input, bytes, download.EncMetadata, *download.ClientKey);
 }

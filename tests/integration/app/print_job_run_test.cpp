@@ -12,7 +12,7 @@
 #include <future>
 #include <thread>
 
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 #include "platform/unique_fd.h"
 #include "support/cups_capture.h"
 #include "support/job_container.h"
@@ -176,8 +176,8 @@ class PrintJobRun : public testing::Test {
     environment_ = ProgramEnvironment(env_, temp_);
     WriteFile(temp_ / "precious", "keep me");
     // The pty is a serial port only because the settings list it.
-    app::SettingsFile(std::filesystem::path(environment_["XDG_CONFIG_HOME"]) / app::kApplicationTitle /
-                      app::kSettingsFileName)
+    settings::SettingsFile(std::filesystem::path(environment_["XDG_CONFIG_HOME"]) / settings::kApplicationTitle /
+                      settings::kSettingsFileName)
         .Access("SerialPorts", "/dev/ttyNONE," + pty_.port());
   }
 

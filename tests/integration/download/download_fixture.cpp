@@ -4,15 +4,12 @@
 #include <stdexcept>
 
 #include "common/base64.h"
-#include "net/print_job_download.h"
 
 namespace korvalen::test {
 
-void RecordingJobs::ProcessClientPrintJob(std::string_view data, size_t start, size_t content_length,
-                                          size_t record_length) {
-  handed.push_back({{start, content_length, record_length},
-                    std::string(data.substr(start, content_length)),
-                    std::string(data.substr(start + content_length, record_length))});
+void RecordingJobs::Print(std::string_view data, const net::JobSlice& job) {
+  handed.push_back({job, std::string(data.substr(job.start, job.content_length)),
+                    std::string(data.substr(job.start + job.content_length, job.record_length))});
   if (handed.size() == fail_on_) throw std::runtime_error("the printer went away");
 }
 
@@ -33,8 +30,14 @@ void Download::TearDown() {
 
 std::vector<RecordingUi::Shown> Download::Run(const std::string& url) {
   const std::size_t before = ui_.shown().size();
-  net::ProcessPrintJob(ui_.ui(), url, state_, jobs_, net::ClientOptions{std::chrono::seconds(20)});
+  commands::ProcessPrintJob(ui_.ui(), url, state_, jobs_.Printer(), ShortTimeout());
   return {ui_.shown().begin() + static_cast<std::ptrdiff_t>(before), ui_.shown().end()};
+}
+
+net::ClientOptions Download::ShortTimeout() {
+  net::ClientOptions options = commands::ProgramClientOptions();
+  options.socket_timeout = std::chrono::seconds(20);
+  return options;
 }
 
 nlohmann::json Download::Answer(const std::string& body, int status) {

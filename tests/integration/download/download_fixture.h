@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "jobs/print_session.h"
+#include "commands/print_job_command.h"
 #include "net/job_container.h"
 #include "support/job_container.h"
 #include "support/job_server.h"
@@ -23,11 +23,14 @@ struct HandedJob {
   std::string record;
 };
 
-// The client print jobs of a test: records each call; can be told to fail on one of them.
-class RecordingJobs final : public jobs::ClientPrintJobs {
+// The printing of the jobs in a test: records each call; can be told to fail on one of them.
+class RecordingJobs final {
  public:
-  void ProcessClientPrintJob(std::string_view data, size_t start, size_t content_length,
-                             size_t record_length) override;
+  void Print(std::string_view data, const net::JobSlice& job);
+  // The job printer that the print job command calls.
+  commands::JobPrinter Printer() {
+    return [this](std::string_view data, const net::JobSlice& job) { Print(data, job); };
+  }
   void FailOnCall(std::size_t call) { fail_on_ = call; }
 
   std::vector<HandedJob> handed;
@@ -46,11 +49,13 @@ class Download : public testing::Test {
   // Runs the download of `url` and returns what the user saw during it.
   std::vector<RecordingUi::Shown> Run(const std::string& url);
   static nlohmann::json Answer(const std::string& body, int status = 200);
+  // The program's options, with a time-out that ends a server that never answers quickly.
+  static net::ClientOptions ShortTimeout();
 
   TempDir config_;
   RecordingUi ui_;
   RecordingJobs jobs_;
-  jobs::DownloadState state_;
+  security::DownloadState state_;
 
  private:
   std::string saved_config_home_;

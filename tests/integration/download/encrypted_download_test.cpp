@@ -7,7 +7,7 @@
 #include <map>
 
 #include "download_fixture.h"
-#include "net/print_job_download.h"
+#include "net/job_download.h"
 #include "platform/user_interface.h"
 #include "security/rsa_key_xml.h"
 #include "security/signing_key.h"
@@ -149,7 +149,7 @@ TEST_F(EncryptedDownload, WithoutTheCookieNothingPrintsWhateverTheStatus) {
     nlohmann::json answer = Answer(SingleJob("encrypted bytes", "record"), c.status);
     answer["cookies"] = c.cookies;
     JobServer server(nlohmann::json::array({answer}));
-    net::ProcessPrintJob(ui.ui(), server.Url("/job?encrypt=true"), state_, jobs_);
+    commands::ProcessPrintJob(ui.ui(), server.Url("/job?encrypt=true"), state_, jobs_.Printer());
     ASSERT_EQ(ui.shown().size(), 1u);
     EXPECT_EQ(ui.shown()[0].title, platform::kErrorBoxTitle);
     EXPECT_EQ(ui.shown()[0].text, kCookieMissing);

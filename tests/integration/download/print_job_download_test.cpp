@@ -1,17 +1,16 @@
 // The download against a real local job server: what reaches the client print job, and what the user sees
 // when the answer is not a job.
-#include "net/print_job_download.h"
-
 #include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include "app/settings_file.h"
 #include "download_fixture.h"
+#include "net/job_download.h"
 #include "platform/unique_fd.h"
 #include "platform/user_interface.h"
+#include "settings/settings_file.h"
 
 namespace korvalen::test {
 namespace {
@@ -101,7 +100,7 @@ TEST_F(Download, AnswersThatAreNotAJobShowTheReportAndPrintNothing) {
     JobServer server(nlohmann::json::array({answer}));
     const std::string url = server.Url("/job?id=2");
 
-    net::ProcessPrintJob(ui.ui(), url, state_, jobs_, net::ClientOptions{std::chrono::seconds(20)});
+    commands::ProcessPrintJob(ui.ui(), url, state_, jobs_.Printer(), ShortTimeout());
     EXPECT_TRUE(jobs_.handed.empty());
     ASSERT_EQ(ui.shown().size(), 1u);
     EXPECT_EQ(ui.shown()[0].title, platform::kErrorReportTitle);
@@ -145,8 +144,8 @@ TEST_F(Download, AnUnreachableServerShowsEveryAttempt) {
 
 TEST_F(Download, ANonNumericProxyPortEndsTheDownloadBeforeAnyRequest) {
   JobServer server(nlohmann::json::array({Answer(SingleJob("content", "record"))}));
-  app::ConfigValue("ProxyHost", "127.0.0.1");
-  app::ConfigValue("ProxyPort", "80a");
+  settings::ConfigValue("ProxyHost", "127.0.0.1");
+  settings::ConfigValue("ProxyPort", "80a");
   const std::string url = server.Url("/job?id=4");
 
   const std::vector<RecordingUi::Shown> shown = Run(url);

@@ -9,11 +9,11 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/client_version.h"
 #include "net/user_agent.h"
 #include "platform/console_ui.h"
 #include "platform/os_version.h"
 #include "platform/unique_fd.h"
+#include "settings/client_version.h"
 
 namespace korvalen::test {
 namespace {
@@ -132,7 +132,7 @@ JobServerOptions Https(std::string cert, std::string host, std::string tls_max) 
 }
 
 std::string ExpectedUserAgent() {
-  return net::UserAgent(app::ReadFileVersion(), platform::OsVersionText());
+  return net::UserAgent(std::string(settings::kClientVersion), platform::OsVersionText());
 }
 
 std::vector<std::string> AttemptLabels(bool version_report) {

@@ -6,9 +6,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include "commands/version_report.h"
 #include "net/body_sink.h"
 #include "net/request_with_fallback.h"
-#include "net/version_report.h"
 #include "net_test_support.h"
 #include "platform/console_ui.h"
 #include "platform/unique_fd.h"
@@ -50,7 +50,8 @@ class ServerClientTest : public testing::Test {};
 TEST_F(ServerClientTest, AServerThatNeverAnswersIsEndedByTheTimeOut) {
   JobServer stalling(Answers({{{"path", "/"}, {"action", "stall"}}}));
   SilentListener silent;
-  const net::ClientOptions short_timeout{.socket_timeout = std::chrono::seconds(1)};
+  net::ClientOptions short_timeout;
+  short_timeout.socket_timeout = std::chrono::seconds(1);
   // A handshake that never ends may be one the server cannot do with these versions: the older ones are
   // tried. An answer that stalls after the request would stall for every version: it ends the sequence.
   const struct {
@@ -64,7 +65,7 @@ TEST_F(ServerClientTest, AServerThatNeverAnswersIsEndedByTheTimeOut) {
   };
   for (const auto& c : cases) {
     RecordingUi recording;
-    net::SendVersion(recording.ui(), c.url, net::AttemptLabels{}, short_timeout);
+    commands::SendVersion(recording.ui(), c.url, net::AttemptLabels{}, short_timeout);
     ASSERT_EQ(recording.shown().size(), 1u);
     const std::vector<std::string> lines =
         StackTraceLines(platform::ToConsoleText(recording.shown()[0].text));

@@ -1,9 +1,9 @@
 // The ping and the version report, run by the real program against a real local server.
 #include <gtest/gtest.h>
 
-#include "app/client_version.h"
 #include "common/url_escape.h"
 #include "net_test_support.h"
+#include "settings/client_version.h"
 #include "support/job_server.h"
 #include "support/test_env.h"
 
@@ -25,7 +25,7 @@ TEST_F(VersionReport, A2xxAnswerShowsNothingAndTheServerLearnsTheVersion) {
   JobServer server(Answers({{{"path", "/client"}, {"status", 204}}, {{"path", "/"}, {"body", "pong"}}}));
   // Proxy variables of the environment must not matter: only the settings file names a proxy.
   env_["http_proxy"] = env_["HTTPS_PROXY"] = env_["ALL_PROXY"] = "http://127.0.0.1:1";
-  const std::string version = app::ReadFileVersion();
+  const std::string version = std::string(settings::kClientVersion);
   const struct {
     std::vector<std::string> arguments;
     std::string target;

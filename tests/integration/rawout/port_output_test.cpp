@@ -9,7 +9,6 @@
 
 #include <future>
 
-#include "app/settings_file.h"
 #include "platform/unique_fd.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
@@ -51,17 +50,13 @@ TEST(PrintToPort, WritesEachCopyToAFifo) {
   EXPECT_TRUE(out == label + label) << "the copies differ from the label";
 }
 
-// A settings file of its own, so that the devices a test lists are the only ones.
-class PortSettings : public testing::Test {
- protected:
-  void SetUp() override { ::setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1); }
-  void TearDown() override { ::unsetenv("XDG_CONFIG_HOME"); }
-  TempDir dir_;
-};
+ListedDevices PortPaths(std::vector<std::string> paths) {
+  return {{}, [paths] { return paths; }};
+}
 
 // A character device is written only when it is a printer, a serial port or listed by the user: anything
 // else may be another program's terminal.
-TEST_F(PortSettings, OnlyPrinterDevicesAndListedDevicesAreWritten) {
+TEST(PrintToPort, OnlyPrinterDevicesAndListedDevicesAreWritten) {
   int controller = -1;
   int terminal = -1;
   char name[256] = {};
@@ -76,19 +71,18 @@ TEST_F(PortSettings, OnlyPrinterDevicesAndListedDevicesAreWritten) {
   ASSERT_EQ(::fcntl(controller, F_SETFL, O_NONBLOCK), 0);
   EXPECT_EQ(::read(controller, echoed, sizeof echoed), -1) << "the terminal received bytes";
 
-  app::ConfigValue("PortPaths", std::string("/dev/null,") + name);
+  const ListedDevices listed = PortPaths({"/dev/null", name});
   for (const std::string& path : {std::string("/dev/null"), std::string(name)}) {
     RecordingUi ui;
-    EXPECT_TRUE(PrintToPort(ui.ui(), path, "raw bytes")) << path;
+    EXPECT_TRUE(PrintToPort(ui.ui(), path, "raw bytes", listed)) << path;
     EXPECT_TRUE(ui.shown().empty());
   }
 }
 
 // Data the device did not take is lost: that is an error, not a success.
-TEST_F(PortSettings, AFailedWriteIsReportedWithTheSystemsReason) {
-  app::ConfigValue("PortPaths", "/dev/full");
+TEST(PrintToPort, AFailedWriteIsReportedWithTheSystemsReason) {
   RecordingUi ui;
-  EXPECT_FALSE(PrintToPort(ui.ui(), "/dev/full", "PCC=3|label"));
+  EXPECT_FALSE(PrintToPort(ui.ui(), "/dev/full", "PCC=3|label", PortPaths({"/dev/full"})));
   EXPECT_EQ(ui.Texts(),
             std::vector<std::string>{"Could not print to port \"/dev/full\".\r\nError: 28 - No space "
                                      "left on device"});

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/settings_file.h"
 #include "platform/unique_fd.h"
 #include "rawout/serial_line.h"
 #include "rawout/serial_ports.h"
@@ -25,7 +24,6 @@ using test::RecordingUi;
 class SerialPair : public testing::Test {
  protected:
   void SetUp() override {
-    setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
     port_ = (dir_ / "ttyPRINTER").string();
     other_end_ = (dir_ / "ttyHOST").string();
     socat_ = std::make_unique<test::BackgroundProcess>(
@@ -37,7 +35,7 @@ class SerialPair : public testing::Test {
     ASSERT_TRUE(std::filesystem::exists(other_end_)) << "socat made no pty pair";
     reader_.Reset(::open(other_end_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     ASSERT_TRUE(reader_);
-    app::ConfigValue("SerialPorts", "/dev/ttyNONE," + port_);
+    listed_.serial_ports = [this] { return std::vector<std::string>{"/dev/ttyNONE", port_}; };
   }
 
   // Everything that arrives at the other end until it stays quiet for a moment.
@@ -55,6 +53,7 @@ class SerialPair : public testing::Test {
 
   test::TempDir dir_;
   std::string port_, other_end_;
+  ListedDevices listed_;
   std::unique_ptr<test::BackgroundProcess> socat_;
   platform::UniqueFd reader_;
 };
@@ -62,7 +61,8 @@ class SerialPair : public testing::Test {
 TEST_F(SerialPair, SendsEveryCopyThroughThePort) {
   RecordingUi ui;
   std::string label = "^XA^FDserial^XZ\r\n";
-  EXPECT_TRUE(PrintToSerialPort(ui.ui(), port_, SerialSettingsFromCodes(9600, 8, 0, 0, 1), "PCC=2|" + label));
+  EXPECT_TRUE(PrintToSerialPort(ui.ui(), port_, SerialSettingsFromCodes(9600, 8, 0, 0, 1), "PCC=2|" + label,
+                                listed_));
   EXPECT_TRUE(ui.shown().empty()) << ui.Texts()[0];
   EXPECT_EQ(Received(), label + label);
 }
@@ -79,12 +79,12 @@ TEST_F(SerialPair, TheLineTakesEveryListedSpeedAndTheSettings) {
 }
 
 TEST_F(SerialPair, PortNamesCompareExactly) {
-  EXPECT_TRUE(SerialPortExists(port_));
+  EXPECT_TRUE(SerialPortExists(port_, listed_));
   std::string upper = port_;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  EXPECT_FALSE(SerialPortExists(upper));
+  EXPECT_FALSE(SerialPortExists(upper, listed_));
   RecordingUi ui;
-  EXPECT_FALSE(PrintToSerialPort(ui.ui(), upper, SerialSettings{}, "data"));
+  EXPECT_FALSE(PrintToSerialPort(ui.ui(), upper, SerialSettings{}, "data", listed_));
   EXPECT_EQ(ui.Texts(), std::vector<std::string>{"The specified COM port: " + upper + " does not exist."});
 }
 
@@ -92,13 +92,14 @@ TEST_F(SerialPair, ABusyPortTimesOut) {
   platform::UniqueFd holder(::open(port_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
   ASSERT_EQ(::flock(holder.get(), LOCK_EX), 0);
   RecordingUi ui;
-  EXPECT_FALSE(PrintToSerialPort(ui.ui(), port_, SerialSettings{}, "data", std::chrono::milliseconds(300)));
+  EXPECT_FALSE(
+      PrintToSerialPort(ui.ui(), port_, SerialSettings{}, "data", listed_, std::chrono::milliseconds(300)));
   EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Timeout. Could not open port " + port_});
 }
 
 TEST_F(SerialPair, APrefixWithoutDigitsShowsItsMessage) {
   RecordingUi ui;
-  EXPECT_FALSE(PrintToSerialPort(ui.ui(), port_, SerialSettings{}, "PCC=|label"));
+  EXPECT_FALSE(PrintToSerialPort(ui.ui(), port_, SerialSettings{}, "PCC=|label", listed_));
   EXPECT_EQ(ui.Texts(), std::vector<std::string>{"'' is not a valid integer value"});
   EXPECT_EQ(Received(), "");
 }

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cups_oracle.h"
-#include "net/printers_info.h"
+#include "commands/printers_info.h"
 #include "printer/cups_printer.h"
 
 namespace korvalen::test {
@@ -32,7 +32,7 @@ TEST(PrintersInfoCups, APrinterRemovedAfterListingGetsItsErrorAndTheNextIsStillD
   ASSERT_LT(position + 1, static_cast<long>(names.size()));
   leaving.reset();
 
-  const auto info = nlohmann::ordered_json::parse(net::CollectPrintersInfo(printer));
+  const auto info = nlohmann::ordered_json::parse(commands::CollectPrintersInfo(printer));
   ASSERT_EQ(info.size(), names.size());
   EXPECT_EQ(info[position].dump(),
             R"({"name":"aa-leaving","error":"Printer \"aa-leaving\" doesn't exist.","isDefault":false,)"

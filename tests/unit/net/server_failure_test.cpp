@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "net/version_report.h"
-
 namespace korvalen::net {
 namespace {
 
@@ -16,8 +14,8 @@ TEST(ServerFailureReport, LaysOutStatusLogHeadersAndContent) {
       "HTTP Code: -1 - Error: refused\r\n"
       "HTTP Code: -1 (TLS 1.3)- Error: refused\r\n";
   EXPECT_EQ(
-      ServerFailureReport(kVersionReportFailurePrefix, "https://h/p?zeltping", -1, log,
-                          {headers, "body text", 0}),
+      ServerFailureReport("Korvalen Error: Failed to send ZELT Version to the URL ", "https://h/p?zeltping",
+                          -1, log, {headers, "body text", 0}),
       "Korvalen Error: Failed to send ZELT Version to the URL https://h/p?zeltping (Status Code: -1).\r\n\r\n"
       "Stack Trace: HTTP Code: -1 - Error: refused\r\n"
       "HTTP Code: -1 (TLS 1.3)- Error: refused\r\n\r\n\r\n"

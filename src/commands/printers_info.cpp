@@ -1,4 +1,4 @@
-#include "net/printers_info.h"
+#include "commands/printers_info.h"
 
 #include <exception>
 #include <nlohmann/json.hpp>
@@ -7,7 +7,7 @@
 #include "printer/paper_size.h"
 #include "printer/printer_defaults.h"
 
-namespace korvalen::net {
+namespace korvalen::commands {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -106,4 +106,4 @@ std::string CollectPrintersInfo(printer::TPrinter& printer) {
   return CollectPrintersInfo(printer, [](printer::TPrinter& p) { return printer::PrinterSupportsDuplex(p); });
 }
 
-}  // namespace korvalen::net
+}  // namespace korvalen::commands

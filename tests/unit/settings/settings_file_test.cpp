@@ -1,4 +1,4 @@
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 
 #include "support/temp_dir.h"
 
-namespace korvalen::app {
+namespace korvalen::settings {
 namespace {
 
 using test::ReadFile;
@@ -148,4 +148,4 @@ TEST_F(SettingsFileTest, AProtectedPasswordNeedsThisUsersKey) {
 }
 
 }  // namespace
-}  // namespace korvalen::app
+}  // namespace korvalen::settings

@@ -1,4 +1,4 @@
-#include "app/secret_store.h"
+#include "settings/secret_store.h"
 
 #include <fcntl.h>
 #include <libsecret/secret.h>
@@ -14,7 +14,7 @@
 #include "common/base64.h"
 #include "platform/unique_fd.h"
 
-namespace korvalen::app {
+namespace korvalen::settings {
 namespace {
 
 constexpr std::string_view kKeyringMarker = "kvkeyring:";
@@ -183,4 +183,4 @@ std::string SecretStore::LoadOrCreateKey(bool create) const {
   return key;
 }
 
-}  // namespace korvalen::app
+}  // namespace korvalen::settings

@@ -1,5 +1,5 @@
 // The printers' description and the printer list parameter, worked out from a scripted printer object.
-#include "net/printers_info.h"
+#include "commands/printers_info.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "net/printer_list_parameter.h"
+#include "commands/printer_list_parameter.h"
 #include "printer/printer_error.h"
 
-namespace korvalen::net {
+namespace korvalen::commands {
 namespace {
 
 using Names = std::vector<std::string>;
@@ -197,4 +197,4 @@ TEST(PrinterListParameter, AFailingListIsNotCaught) {
 }
 
 }  // namespace
-}  // namespace korvalen::net
+}  // namespace korvalen::commands

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvalen::app {
+namespace korvalen::settings {
 
 // Keeps a secret setting (the proxy password) out of the settings file in the clear. The stored text is a
 // reference into the Secret Service keyring when one answers on the session bus, otherwise the secret
@@ -32,4 +32,4 @@ class SecretStore {
   std::filesystem::path key_file_;
 };
 
-}  // namespace korvalen::app
+}  // namespace korvalen::settings

@@ -1,4 +1,4 @@
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include "platform/paths.h"
 #include "platform/unique_fd.h"
 
-namespace korvalen::app {
+namespace korvalen::settings {
 namespace {
 
 constexpr std::string_view kRootName = "CONFIG";
@@ -151,4 +151,4 @@ std::string ConfigValue(std::string_view key, std::string_view value) {
   return SettingsFile(DefaultSettingsPath()).Access(key, value);
 }
 
-}  // namespace korvalen::app
+}  // namespace korvalen::settings

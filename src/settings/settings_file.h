@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/secret_store.h"
+#include "settings/secret_store.h"
 
-namespace korvalen::app {
+namespace korvalen::settings {
 
 // The product's title on this platform; it also names the settings folder.
 inline constexpr std::string_view kApplicationTitle = "Korvalen for Linux";
@@ -44,4 +44,4 @@ std::filesystem::path DefaultSettingsPath();
 // One access to the settings file of this user (see SettingsFile::Access).
 std::string ConfigValue(std::string_view key, std::string_view value);
 
-}  // namespace korvalen::app
+}  // namespace korvalen::settings

@@ -1,8 +1,8 @@
-#include "net/printer_list_parameter.h"
+#include "commands/printer_list_parameter.h"
 
 #include "common/base64.h"
 
-namespace korvalen::net {
+namespace korvalen::commands {
 
 std::string PrinterListParameter(printer::TPrinter& printer) {
   const printer::PrinterList& list = printer.Printers();
@@ -15,4 +15,4 @@ std::string PrinterListParameter(printer::TPrinter& printer) {
   return Base64Encode(names);
 }
 
-}  // namespace korvalen::net
+}  // namespace korvalen::commands

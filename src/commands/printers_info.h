@@ -5,7 +5,7 @@
 
 #include "printer/printer.h"
 
-namespace korvalen::net {
+namespace korvalen::commands {
 
 // Asks whether the selected printer prints on both sides.
 using DuplexQuery = std::function<bool(printer::TPrinter&)>;
@@ -17,4 +17,4 @@ using DuplexQuery = std::function<bool(printer::TPrinter&)>;
 std::string CollectPrintersInfo(printer::TPrinter& printer, const DuplexQuery& supports_duplex);
 std::string CollectPrintersInfo(printer::TPrinter& printer);
 
-}  // namespace korvalen::net
+}  // namespace korvalen::commands

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
-#include "jobs/print_session.h"
+#include "net/job_buffer.h"
+#include "net/job_container.h"
 #include "net/server_client.h"
-#include "platform/user_interface.h"
+#include "security/download_state.h"
 
 namespace korvalen::net {
 
@@ -17,12 +21,26 @@ inline constexpr std::string_view kEncMetadataMissingText =
 // its attempt rather than fill the memory.
 inline constexpr std::size_t kMaxJobResponseBytes = std::size_t{2} << 30;
 
+// A downloaded print job: the response body, its jobs in container order (the whole container checked), and
+// what decrypts them.
+struct DownloadedJobs {
+  std::unique_ptr<JobBuffer> body;
+  std::vector<JobSlice> jobs;
+  security::DownloadState keys;
+};
+
+// A download that brought no jobs: what the user is to see, in an error box or in the report window.
+struct DownloadFailure {
+  enum class Form { kErrorBox, kErrorReport };
+  Form form;
+  std::string text;
+};
+
 // The print job download: one GET of `url` (with the client's public key and its signature appended when
-// the query asks for encryption), the response checked and split into its jobs, and each job handed to
-// `jobs` in container order once the whole container has been checked. Writes the job state of `state`.
-// Reports every failure itself and returns normally on every path; the caller then closes the main window.
-void ProcessPrintJob(platform::UserInterface& ui, const std::string& url, jobs::DownloadState& state,
-                     jobs::ClientPrintJobs& jobs, const ClientOptions& options = {});
+// the query asks for encryption; older protocol versions tried when the request fails), the response
+// checked and split into its jobs. Every failure is returned, never thrown.
+std::variant<DownloadedJobs, DownloadFailure> DownloadPrintJob(const std::string& url,
+                                                               const ClientOptions& options);
 
 // The error report of a download whose attempts all failed.
 std::string UnableToConnectReport(std::string_view url, int status, std::string_view attempt_log);

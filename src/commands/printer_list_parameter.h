@@ -4,11 +4,11 @@
 
 #include "printer/printer.h"
 
-namespace korvalen::net {
+namespace korvalen::commands {
 
 // The printer names in list order (the system default first) joined with "|", as base64 of the UTF-8 text;
 // empty with no printers, so that the server can tell "none" from a name. Failures of the printer object
 // propagate.
 std::string PrinterListParameter(printer::TPrinter& printer);
 
-}  // namespace korvalen::net
+}  // namespace korvalen::commands
