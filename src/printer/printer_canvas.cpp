@@ -3,10 +3,14 @@
 #include <glib-object.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "printer/printer.h"
 #include "printer/printer_error.h"
+#include "printer/text_pieces.h"
 
 namespace korvalen::printer {
 
@@ -15,6 +19,21 @@ void GObjectDeleter::operator()(void* object) const {
   g_object_unref(object);
 }
 }  // namespace detail
+
+namespace {
+
+PangoRectangle LogicalExtents(PangoLayout* layout) {
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  return logical;
+}
+
+int ToPixels(std::int64_t pango_units) {
+  const double pixels = std::round(static_cast<double>(pango_units) / PANGO_SCALE);
+  return static_cast<int>(std::clamp(pixels, double{INT_MIN}, double{INT_MAX}));
+}
+
+}  // namespace
 
 TPrinterCanvas::TPrinterCanvas(TPrinter* printer) : printer_(printer) {}
 
@@ -113,26 +132,80 @@ PangoLayout* TPrinterCanvas::Layout(cairo_t* context, std::string_view text) {
   return layout;
 }
 
+double TPrinterCanvas::EmPixels() const {
+  return std::max(font_.Size, 0) * static_cast<double>(font_.PixelsPerInch) / 72;
+}
+
+// A piece of a longer text is laid out as part of one line: a paragraph separator in it starts no new line,
+// which the pieces could not place where a layout of the whole text would, and which costs pango a pass
+// over the text before it.
+PangoLayout* TPrinterCanvas::PieceLayout(cairo_t* context, std::string_view text, std::size_t at,
+                                         std::size_t end) {
+  PangoLayout* layout = Layout(context, text.substr(at, end - at));
+  pango_layout_set_single_paragraph_mode(layout, end - at < text.size());
+  return layout;
+}
+
 int TPrinterCanvas::TextWidth(std::string_view text) {
-  PangoRectangle logical;
-  pango_layout_get_extents(Layout(MeasuringContext(), text), nullptr, &logical);
-  return static_cast<int>(std::lround(static_cast<double>(logical.width) / PANGO_SCALE));
+  return TextWidthUpTo(text, INT_MAX);
+}
+
+// A long text measures the sum of its pieces (see text_pieces.h); none is narrower than nothing, so a sum
+// above the limit is final.
+int TPrinterCanvas::TextWidthUpTo(std::string_view text, int limit) {
+  const std::size_t piece_bytes = TextPieceBytes(EmPixels());
+  std::int64_t width = 0;
+  std::size_t at = 0;
+  do {
+    const std::size_t end = TextPieceEnd(text, at, piece_bytes);
+    width += LogicalExtents(PieceLayout(MeasuringContext(), text, at, end)).width;
+    at = end;
+  } while (at < text.size() && ToPixels(width) <= limit);
+  return ToPixels(width);
 }
 
 int TPrinterCanvas::TextHeight(std::string_view text) {
-  PangoRectangle logical;
-  pango_layout_get_extents(Layout(MeasuringContext(), text), nullptr, &logical);
-  return static_cast<int>(std::lround(static_cast<double>(logical.height) / PANGO_SCALE));
+  const std::size_t piece_bytes = TextPieceBytes(EmPixels());
+  int height = 0;
+  std::size_t at = 0;
+  do {
+    const std::size_t end = TextPieceEnd(text, at, piece_bytes);
+    height = std::max(height, LogicalExtents(PieceLayout(MeasuringContext(), text, at, end)).height);
+    at = end;
+  } while (at < text.size());
+  return ToPixels(height);
 }
 
-void TPrinterCanvas::TextOut(int x, int y, std::string_view text) {
-  Changing();
-  PangoLayout* layout = Layout(context_, text);
+void TPrinterCanvas::ShowLayout(PangoLayout* layout, double x, double y) {
   cairo_save(context_);
   SetSourceColor(context_, font_.Color);
   cairo_move_to(context_, x, y);
   pango_cairo_show_layout(context_, layout);
   cairo_restore(context_);
+}
+
+// Of a long text only the pieces that can reach the clip area are drawn: what lies beyond the paper's edge
+// cannot be seen, and a line of megabytes would otherwise cost gigabytes. The pieces before the area are
+// measured to know where the rest begins; the first piece past it ends the drawing.
+void TPrinterCanvas::TextOut(int x, int y, std::string_view text) {
+  Changing();
+  const std::size_t piece_bytes = TextPieceBytes(EmPixels());
+  if (text.size() <= piece_bytes) {
+    ShowLayout(PieceLayout(context_, text, 0, text.size()), x, y);
+    return;
+  }
+  double clip_left = 0, clip_top = 0, clip_right = 0, clip_bottom = 0;
+  cairo_clip_extents(context_, &clip_left, &clip_top, &clip_right, &clip_bottom);
+  const double reach = kMaxEmsPerByte * EmPixels();
+  double left = x;
+  for (std::size_t at = 0; at < text.size() && left <= clip_right + reach;) {
+    const std::size_t end = TextPieceEnd(text, at, piece_bytes);
+    PangoLayout* layout = PieceLayout(context_, text, at, end);
+    const double width = static_cast<double>(LogicalExtents(layout).width) / PANGO_SCALE;
+    if (left + width + reach >= clip_left) ShowLayout(layout, left, y);
+    left += width;
+    at = end;
+  }
 }
 
 void TPrinterCanvas::FillRect(const TRect& rect) {

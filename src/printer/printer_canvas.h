@@ -86,7 +86,11 @@ class TPrinterCanvas {
   TPen& Pen() { return pen_; }
   TBrush& Brush() { return brush_; }
 
+  // Text of any length: a long one is shaped in pieces, and drawn only where it can reach the clip area.
   int TextWidth(std::string_view text);
+  // The width of `text` when it is at most `limit`, else some width above `limit`, found without
+  // measuring the rest of a long text.
+  int TextWidthUpTo(std::string_view text, int limit);
   int TextHeight(std::string_view text);
   void TextOut(int x, int y, std::string_view text);
   void FillRect(const TRect& rect);
@@ -108,6 +112,11 @@ class TPrinterCanvas {
  private:
   cairo_t* MeasuringContext();
   PangoLayout* Layout(cairo_t* context, std::string_view text);
+  // The layout of text[at, end), a piece of `text` or all of it.
+  PangoLayout* PieceLayout(cairo_t* context, std::string_view text, std::size_t at, std::size_t end);
+  void ShowLayout(PangoLayout* layout, double x, double y);
+  // The font's size in device pixels.
+  double EmPixels() const;
   void ApplyTransform(cairo_t* context) const;
   void SetSourceColor(cairo_t* context, TColor color) const;
 

@@ -6,6 +6,7 @@
 
 #include "render/gif_frame_sizes.h"
 #include "render/gui_bitmap.h"
+#include "render/jpeg_frame.h"
 
 namespace korvalen::render {
 namespace {
@@ -39,6 +40,11 @@ void CheckDeclaredSize(const FreeImageEntryPoints& api, FREE_IMAGE_FORMAT format
     const GifSize size = LargestGifFrame(bytes);
     CheckImageSize(size.width, size.height);
   }
+}
+
+// Checked before the library's reader sees the data, which takes in every scan even for the header alone.
+bool TooManyScans(std::string_view jpeg) {
+  return CountJpegScans(jpeg) > kMaxJpegScans;
 }
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -91,6 +97,7 @@ bool TFreeBitmap::Load(const std::filesystem::path& path) {
   FREE_IMAGE_FORMAT format = api.FreeImage_GetFileType(name.c_str(), 0);
   if (format == FIF_UNKNOWN) format = api.FreeImage_GetFIFFromFilename(name.c_str());
   if (!Library().CanRead(format)) return false;
+  if (format == FIF_JPEG && TooManyScans(ReadFile(path))) return false;
   if (api.FreeImage_FIFSupportsNoPixels(format)) {
     OwnedImage header{api, api.FreeImage_Load(format, name.c_str(), FIF_LOAD_NOPIXELS)};
     if (header.image == nullptr) return false;
@@ -113,7 +120,7 @@ bool TFreeBitmap::LoadFromMemory(std::string_view bytes, bool header_only) {
   const FreeImageEntryPoints& api = Api();
   const TFreeMemoryIO memory(bytes, Library());
   const FREE_IMAGE_FORMAT format = memory.FileType();
-  if (format == FIF_UNKNOWN) return false;
+  if (format == FIF_UNKNOWN || (format == FIF_JPEG && TooManyScans(bytes))) return false;
   if (api.FreeImage_FIFSupportsNoPixels(format)) {
     const TFreeMemoryIO header_memory(bytes, Library());
     OwnedImage header{api, api.FreeImage_LoadFromMemory(format, header_memory.Handle(), FIF_LOAD_NOPIXELS)};
@@ -172,7 +179,7 @@ bool TFreeMultiBitmap::OpenFromMemory(std::string_view bytes) {
   const FreeImageEntryPoints& api = Api();
   auto memory = std::make_unique<TFreeMemoryIO>(bytes, Library());
   const FREE_IMAGE_FORMAT format = memory->FileType();
-  if (format == FIF_UNKNOWN) return false;
+  if (format == FIF_UNKNOWN || (format == FIF_JPEG && TooManyScans(bytes))) return false;
   FIMULTIBITMAP* multi = api.FreeImage_LoadMultiBitmapFromMemory(format, memory->Handle(), 0);
   if (multi == nullptr) return false;
   multi_ = multi;
@@ -192,6 +199,7 @@ bool TFreeMultiBitmap::Open(const std::filesystem::path& path) {
   const std::string name = path.string();
   const FREE_IMAGE_FORMAT format = api.FreeImage_GetFileType(name.c_str(), 0);
   if (!Library().CanRead(format)) return false;
+  if (format == FIF_JPEG && TooManyScans(ReadFile(path))) return false;
   multi_ = api.FreeImage_OpenMultiBitmap(format, name.c_str(), FALSE, TRUE, FALSE, 0);
   if (multi_ == nullptr) return false;
   if (api.FreeImage_FIFSupportsNoPixels(format)) {

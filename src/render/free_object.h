@@ -66,8 +66,8 @@ class TFreeBitmap : public TFreeObject {
   // Forgets the held image without releasing it (a locked page goes back to its multi-page image).
   void Release() { image_ = nullptr; }
 
-  // False when the format is unknown, not readable or the data does not decode. Throws EImageError when the
-  // header declares a size above the limits.
+  // False when the format is unknown, not readable or the data does not decode, and for a JPEG with more
+  // scans than kMaxJpegScans. Throws EImageError when the header declares a size above the limits.
   bool Load(const std::filesystem::path& path);
   // The whole image in memory; recognised by content alone. `bytes` may go once this returns.
   bool LoadFromMemory(std::string_view bytes);
@@ -119,7 +119,8 @@ class TFreeMultiBitmap : public TFreeObject {
   ~TFreeMultiBitmap() override;
 
   bool IsValid() const override { return multi_ != nullptr; }
-  // `bytes` must stay alive until Close. False when the content is no multi-page image the library reads.
+  // `bytes` must stay alive until Close. False when the content is no multi-page image the library reads, or
+  // a JPEG with more scans than kMaxJpegScans.
   bool OpenFromMemory(std::string_view bytes);
   // Read from the file as pages are locked: only the page in use is held. The format is recognised from
   // the content; bytes after the image's own data are ignored. False as for OpenFromMemory.

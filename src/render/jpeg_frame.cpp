@@ -30,10 +30,29 @@ bool StartsFrame(unsigned marker) {
   return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
+bool StartsImage(std::string_view bytes) {
+  return bytes.size() >= 2 && Byte(bytes, 0) == kMarkerPrefix && Byte(bytes, 1) == kStartOfImage;
+}
+
+// Where the code of the next marker is, searching from `at` as a decoder does: bytes other than 0xFF are
+// skipped, so are runs of 0xFF fill bytes and a 0xFF that stands for data (followed by 0x00). This steps
+// over a scan's entropy-coded data too, up to a restart marker or the marker after the scan. npos when the
+// data ends first.
+size_t NextMarkerCode(std::string_view data, size_t at) {
+  for (;;) {
+    at = data.find(static_cast<char>(kMarkerPrefix), at);
+    if (at == std::string_view::npos) return at;
+    while (at < data.size() && Byte(data, at) == kMarkerPrefix) ++at;
+    if (at >= data.size()) return std::string_view::npos;
+    if (Byte(data, at) != 0x00) return at;
+    ++at;
+  }
+}
+
 }  // namespace
 
 std::optional<JpegFrame> ReadJpegFrame(std::string_view bytes) {
-  if (bytes.size() < 2 || Byte(bytes, 0) != kMarkerPrefix || Byte(bytes, 1) != kStartOfImage) return {};
+  if (!StartsImage(bytes)) return {};
   size_t at = 2;
   while (at < bytes.size()) {
     if (Byte(bytes, at) != kMarkerPrefix) return {};
@@ -57,6 +76,26 @@ std::optional<JpegFrame> ReadJpegFrame(std::string_view bytes) {
     at += length;
   }
   return {};
+}
+
+// Segment lengths are followed as the decoder follows them; the one of a scan header it checks against the
+// header's component count and stops at a mismatch, so nothing skipped here is a scan it decodes.
+std::size_t CountJpegScans(std::string_view bytes) {
+  if (!StartsImage(bytes)) return 0;
+  std::size_t scans = 0;
+  size_t at = 2;
+  for (;;) {
+    at = NextMarkerCode(bytes, at);
+    if (at == std::string_view::npos) return scans;
+    const unsigned marker = Byte(bytes, at++);
+    if (marker == kEndOfImage) return scans;
+    if (StandsAlone(marker)) continue;
+    if (at + 2 > bytes.size()) return scans;
+    const size_t length = Be16(bytes, at);
+    if (length < 2 || length > bytes.size() - at) return scans;
+    at += length;
+    if (marker == kStartOfScan) ++scans;
+  }
 }
 
 bool EmbedsInPdf(const JpegFrame& frame) {

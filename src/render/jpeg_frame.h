@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -16,6 +17,16 @@ struct JpegFrame {
 
 // Nothing when `bytes` does not start like a JPEG or a segment runs past the end before a frame header.
 std::optional<JpegFrame> ReadJpegFrame(std::string_view bytes);
+
+// The most scans a JPEG may have to be printed, as libjpeg-turbo's TurboJPEG API allows when it limits them:
+// every scan of a progressive image is decoded over the whole image, so a small file that repeats its scans
+// costs minutes of work, and the image library's reader takes in every scan even for the header alone.
+inline constexpr std::size_t kMaxJpegScans = 500;
+
+// The start-of-scan segments of a JPEG file up to its end of image, found as a decoder finds them: the walk
+// steps over each scan's entropy-coded data to the next marker and over stray bytes between segments. A
+// segment that runs past the end of the data ends the count. 0 when `bytes` do not start like a JPEG.
+std::size_t CountJpegScans(std::string_view bytes);
 
 // Whether a PDF reader shows the file's own data as the decoder did: a Huffman-coded baseline, extended or
 // progressive frame of 8-bit grey or colour samples.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace korvalen::render {
 
@@ -12,45 +14,35 @@ bool IsSeparator(char c) {
   return c != '\0' && static_cast<unsigned char>(c) <= ' ';
 }
 
-// A quoted word from `pos` (at its opening quote); `pos` ends after the closing quote.
-std::string QuotedWord(std::string_view text, std::size_t& pos) {
-  std::string word;
-  ++pos;
-  while (pos < text.size()) {
-    if (text[pos] == '"') {
-      if (pos + 1 < text.size() && text[pos + 1] == '"') {
-        word += '"';
-        pos += 2;
-        continue;
-      }
-      ++pos;
-      break;
-    }
-    word += text[pos++];
-  }
-  return word;
-}
-
 }  // namespace
 
-std::vector<std::string> SplitParagraphWords(std::string_view paragraph) {
-  std::vector<std::string> words;
-  std::size_t pos = 0;
-  const auto skip_separators = [&] {
-    while (pos < paragraph.size() && IsSeparator(paragraph[pos])) ++pos;
-  };
-  skip_separators();
-  while (pos < paragraph.size()) {
-    if (paragraph[pos] == '"') {
-      words.push_back(QuotedWord(paragraph, pos));
-    } else {
-      const std::size_t start = pos;
-      while (pos < paragraph.size() && !IsSeparator(paragraph[pos])) ++pos;
-      words.emplace_back(paragraph.substr(start, pos - start));
+std::optional<std::string_view> ParagraphWords::Next() {
+  while (pos_ < paragraph_.size() && IsSeparator(paragraph_[pos_])) ++pos_;
+  if (pos_ >= paragraph_.size()) return std::nullopt;
+  if (paragraph_[pos_] == '"') return QuotedWord();
+  const std::size_t start = pos_;
+  while (pos_ < paragraph_.size() && !IsSeparator(paragraph_[pos_])) ++pos_;
+  return paragraph_.substr(start, pos_ - start);
+}
+
+// From the opening quote to past the closing one.
+std::string_view ParagraphWords::QuotedWord() {
+  quoted_.clear();
+  ++pos_;
+  while (pos_ < paragraph_.size()) {
+    const std::size_t quote = std::min(paragraph_.find('"', pos_), paragraph_.size());
+    quoted_.append(paragraph_.substr(pos_, quote - pos_));
+    pos_ = quote;
+    if (pos_ == paragraph_.size()) break;
+    if (pos_ + 1 < paragraph_.size() && paragraph_[pos_ + 1] == '"') {
+      quoted_ += '"';
+      pos_ += 2;
+      continue;
     }
-    skip_separators();
+    ++pos_;
+    break;
   }
-  return words;
+  return quoted_;
 }
 
 std::string_view TrimText(std::string_view text) {
@@ -94,14 +86,14 @@ class GapWidener {
   bool widened_this_round_ = false;
 };
 
-// The width of a line from the remembered widths of its words and spaces. Close enough to say where the
-// line will end, never trusted for the result.
-double EstimatedWidth(std::string_view line, double space_advance, TTextSurface& surface) {
+// The width of a line from the remembered widths of its words and spaces, exact only up to `limit`. Close
+// enough to say where the line will end, never trusted for the result.
+double EstimatedWidth(std::string_view line, double space_advance, int limit, TTextSurface& surface) {
   double width = 0;
   std::size_t pos = 0;
   while (pos < line.size()) {
     const std::size_t end = std::min(line.find(' ', pos), line.size());
-    if (end > pos) width += surface.TextWidth(line.substr(pos, end - pos));
+    if (end > pos) width += static_cast<double>(surface.TextWidthUpTo(line.substr(pos, end - pos), limit));
     if (end < line.size()) width += space_advance;
     pos = end + 1;
   }
@@ -116,7 +108,11 @@ double EstimatedWidth(std::string_view line, double space_advance, TTextSurface&
 // is left), found by walking back while the previous line is still too wide, then on while the line fits.
 // Usually that is two measurements, the last of them of the line that is printed.
 std::string JustifyLine(std::string line, int line_width, TTextSurface& surface) {
-  line = std::string(TrimText(line));
+  const std::string_view trimmed = TrimText(line);
+  const std::size_t lead = static_cast<std::size_t>(trimmed.data() - line.data());
+  const std::size_t length = trimmed.size();
+  line.erase(lead + length);
+  line.erase(0, lead);
   const int space_width = surface.TextWidth(" ");
   // Spaces without width would never fill the line.
   if (space_width <= 0) return line;
@@ -127,7 +123,7 @@ std::string JustifyLine(std::string line, int line_width, TTextSurface& surface)
   const double space_advance = surface.TextWidth(std::string(kSpacesMeasured, ' ')) / double{kSpacesMeasured};
   GapWidener widener(line);
   std::vector<std::size_t> inserted;
-  for (double estimate = EstimatedWidth(line, space_advance, surface); estimate <= limit;
+  for (double estimate = EstimatedWidth(line, space_advance, limit, surface); estimate <= limit;
        estimate += space_advance) {
     const std::size_t at = widener.Next();
     if (at == std::string::npos) return line;
@@ -136,7 +132,7 @@ std::string JustifyLine(std::string line, int line_width, TTextSurface& surface)
   bool known_too_wide = false;
   while (!inserted.empty()) {
     line.erase(inserted.back(), 1);
-    if (surface.TextWidth(line) <= limit) {
+    if (surface.TextWidthUpTo(line, limit) <= limit) {
       line.insert(inserted.back(), 1, ' ');
       break;
     }
@@ -144,39 +140,40 @@ std::string JustifyLine(std::string line, int line_width, TTextSurface& surface)
     known_too_wide = true;
   }
   if (known_too_wide) return line;
-  while (surface.TextWidth(line) <= limit) {
+  while (surface.TextWidthUpTo(line, limit) <= limit) {
     if (widener.Next() == std::string::npos) return line;
   }
   return line;
 }
 
-std::vector<std::string> FillParagraphLines(std::string_view paragraph, TTextLayout layout, int line_width,
-                                            TTextSurface& surface) {
-  std::vector<std::string> lines;
+// The line is built in place: a word is appended with its space and taken back when it does not fit.
+void FillParagraphLines(std::string_view paragraph, TTextLayout layout, int line_width, TTextSurface& surface,
+                        const std::function<void(std::string_view line)>& place) {
   std::string current;
   std::int64_t width = 0;
   const auto finish = [&](bool last) {
-    if (layout == TTextLayout::Justified && !last) {
-      lines.push_back(JustifyLine(std::move(current), line_width, surface));
-    } else {
-      lines.push_back(std::move(current));
-    }
+    if (layout == TTextLayout::Justified && !last)
+      current = JustifyLine(std::move(current), line_width, surface);
+    place(current);
     current.clear();
   };
-  for (const std::string& word : SplitParagraphWords(paragraph)) {
-    const std::string spaced = " " + word;
-    const int added = surface.TextWidth(spaced);
+  ParagraphWords words(paragraph);
+  while (const std::optional<std::string_view> word = words.Next()) {
+    const std::size_t line_end = current.size();
+    current.append(1, ' ').append(*word);
+    const std::string_view spaced = std::string_view(current).substr(line_end);
+    const std::int64_t added = surface.TextWidthUpTo(spaced, line_width - width);
     if (width + added <= line_width) {
-      current += spaced;
       width += added;
-    } else {
-      finish(false);
-      current = word;
-      width = surface.TextWidth(word + " ");
+      continue;
     }
+    current.resize(line_end);
+    finish(false);
+    current.append(*word).append(1, ' ');
+    width = surface.TextWidthUpTo(current, line_width);
+    current.pop_back();
   }
   finish(true);
-  return lines;
 }
 
 TTextFlow::TTextFlow(TTextSurface& surface, TTextPageGeometry geometry, TTextLayout layout)
@@ -187,9 +184,8 @@ void TTextFlow::AddParagraph(std::string_view paragraph) {
     AddAsIs(paragraph);
     return;
   }
-  for (const std::string& line : FillParagraphLines(paragraph, layout_, geometry_.LineWidth, surface_)) {
-    PlaceLine(line);
-  }
+  FillParagraphLines(paragraph, layout_, geometry_.LineWidth, surface_,
+                     [this](std::string_view line) { PlaceLine(line); });
 }
 
 // The page breaks as soon as the next line would not fit, so a document whose last line fills a page

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "render/text_header.h"
 
@@ -14,6 +16,11 @@ class TTextSurface {
  public:
   virtual ~TTextSurface() = default;
   virtual int TextWidth(std::string_view text) = 0;
+  // The width of `text` when it is at most `limit`, else any width above `limit`: a surface may stop
+  // measuring a long text as soon as it knows.
+  virtual std::int64_t TextWidthUpTo(std::string_view text, std::int64_t /*limit*/) {
+    return TextWidth(text);
+  }
   virtual void TextOut(int x, int y, std::string_view text) = 0;
   virtual void NewPage() = 0;
 };
@@ -27,10 +34,24 @@ struct TTextPageGeometry {
   int LineHeight = 0;
 };
 
-// The words of a paragraph: spaces and control characters separate them (runs count as one); a word that
-// begins with a double quote runs to the next lone double quote, keeps its spaces and loses its quotes,
-// and two double quotes inside it stand for one.
-std::vector<std::string> SplitParagraphWords(std::string_view paragraph);
+// The words of a paragraph, one at a time: spaces and control characters separate them (runs count as
+// one); a word that begins with a double quote runs to the next lone double quote, keeps its spaces and
+// loses its quotes, and two double quotes inside it stand for one.
+class ParagraphWords {
+ public:
+  explicit ParagraphWords(std::string_view paragraph) : paragraph_(paragraph) {}
+
+  // The next word, nothing after the last. It points into the paragraph, or for a quoted word into this
+  // object, and stays valid until the next call.
+  std::optional<std::string_view> Next();
+
+ private:
+  std::string_view QuotedWord();
+
+  std::string_view paragraph_;
+  std::size_t pos_ = 0;
+  std::string quoted_;
+};
 
 // The text without spaces and control characters at either end.
 std::string_view TrimText(std::string_view text);
@@ -41,8 +62,9 @@ std::string JustifyLine(std::string line, int line_width, TTextSurface& surface)
 
 // Breaks a paragraph into lines of at most `line_width` (a word wider than that gets a line of its own and
 // runs past it); justified lines except the last are widened. A paragraph without words is one empty line.
-std::vector<std::string> FillParagraphLines(std::string_view paragraph, TTextLayout layout, int line_width,
-                                            TTextSurface& surface);
+// Each line goes to `place` as soon as it is finished.
+void FillParagraphLines(std::string_view paragraph, TTextLayout layout, int line_width, TTextSurface& surface,
+                        const std::function<void(std::string_view line)>& place);
 
 // Lays out and draws the paragraphs of a document, breaking pages as the text reaches the bottom limit.
 class TTextFlow {

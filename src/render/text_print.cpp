@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "printer/printer_canvas.h"
 #include "render/error_class_name.h"
@@ -63,8 +65,9 @@ TTextPageGeometry PageGeometry(printer::TPrinter& printer, const TTextHeader& he
 
 void PrintText(printer::TPrinter& printer, security::PlainBytes& bytes) {
   NormaliseTextEncoding(bytes);
-  const std::vector<std::string_view> lines = SplitTextLines(std::string_view(bytes.data(), bytes.size()));
-  const std::vector<std::string> fields = SplitHeaderFields(lines.empty() ? std::string_view() : lines[0]);
+  // Paragraphs are read one at a time: a file of short lines costs no more than its bytes.
+  TextLines lines(std::string_view(bytes.data(), bytes.size()));
+  const std::vector<std::string> fields = SplitHeaderFields(lines.Next().value_or(std::string_view()));
   printer.SetOrientation(ParseTextOrientation(fields));
   printer.BeginDoc();
 
@@ -77,7 +80,7 @@ void PrintText(printer::TPrinter& printer, security::PlainBytes& bytes) {
 
   TTextCanvasSurface surface(printer);
   TTextFlow flow(surface, PageGeometry(printer, header), header.Layout);
-  for (std::size_t i = 1; i < lines.size(); ++i) flow.AddParagraph(lines[i]);
+  while (const std::optional<std::string_view> paragraph = lines.Next()) flow.AddParagraph(*paragraph);
   printer.EndDoc();
 }
 

@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -53,20 +54,17 @@ void NormaliseTextEncoding(security::PlainBytes& bytes) {
   Replace(bytes, valid.get(), std::strlen(valid.get()));
 }
 
-std::vector<std::string_view> SplitTextLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+std::optional<std::string_view> TextLines::Next() {
+  if (rest_.empty()) return std::nullopt;
+  const std::size_t end = std::min(rest_.find_first_of("\r\n"), rest_.size());
+  const std::string_view line = rest_.substr(0, end);
+  std::size_t next = end;
+  if (next < rest_.size()) {
+    ++next;
+    if (rest_[end] == '\r' && next < rest_.size() && rest_[next] == '\n') ++next;
   }
-  return lines;
+  rest_.remove_prefix(next);
+  return line;
 }
 
 }  // namespace korvalen::render

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
-#include <vector>
 
 #include "security/plain_bytes.h"
 
@@ -12,8 +12,17 @@ namespace korvalen::render {
 // malformed text.
 void NormaliseTextEncoding(security::PlainBytes& bytes);
 
-// The lines of a text, each ending at CR, LF or CR LF; a text that ends with a line break has no empty
-// line after it. The views point into `text`.
-std::vector<std::string_view> SplitTextLines(std::string_view text);
+// The lines of a text, one at a time, each ending at CR, LF or CR LF; a text that ends with a line break has
+// no empty line after it. The views point into the text.
+class TextLines {
+ public:
+  explicit TextLines(std::string_view text) : rest_(text) {}
+
+  // The next line, nothing after the last.
+  std::optional<std::string_view> Next();
+
+ private:
+  std::string_view rest_;
+};
 
 }  // namespace korvalen::render

@@ -1,4 +1,5 @@
-// The frame header of a JPEG image, read before its own data is handed to a PDF document.
+// The frame header of a JPEG image, read before its own data is handed to a PDF document, and the count of
+// its scans, made before the image library reads it.
 #include "fuzz_support.h"
 #include "render/jpeg_frame.h"
 
@@ -6,6 +7,8 @@ using korvalen::fuzz::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes = korvalen::fuzz::AsText(data, size);
+  // A scan header is a marker and a length at least.
+  Require(korvalen::render::CountJpegScans(bytes) <= size / 4, "every scan counted has its own bytes");
   const std::optional<korvalen::render::JpegFrame> frame = korvalen::render::ReadJpegFrame(bytes);
   if (!frame) return 0;
   Require(size >= 12, "a frame header needs the start of image and eight bytes");

@@ -13,6 +13,7 @@
 
 #include "image_job_test.h"
 #include "render/free_object.h"
+#include "render/jpeg_frame.h"
 #include "security/rsa_key_pair.h"
 #include "security/rsa_key_xml.h"
 #include "server_side.h"
@@ -308,6 +309,53 @@ TEST_F(EncryptedImageTest, DecryptedContentIsRecognisedByContentAlone) {
   Encrypt(path);
   EXPECT_THROW(PrintImageFile(session_, path, 1), EImageError);
   EXPECT_TRUE(capture_.NewSoFar().empty());
+}
+
+// `jpeg` with its last scan repeated until it has `scans` scans.
+std::string WithScans(const std::string& jpeg, std::size_t scans) {
+  const std::size_t last = jpeg.rfind("\xFF\xDA");
+  std::string repeated = jpeg.substr(0, jpeg.size() - 2);
+  for (std::size_t count = CountJpegScans(jpeg); count < scans; ++count)
+    repeated += jpeg.substr(last, jpeg.size() - 2 - last);
+  return repeated + "\xFF\xD9";
+}
+
+// Whether the PDF document keeps the JPEG as it is (grey) or the image is decoded (CMYK), and whether it
+// comes from the file or from memory after decryption: every way is refused before the library reads it.
+TEST_F(EncryptedImageTest, AJpegWithMoreScansThanTheDecoderAllowsIsRefusedHoweverItArrives) {
+  const struct {
+    std::string name;
+    std::string colour_space;
+    bool encrypted;
+    std::size_t scans;
+  } cases[] = {
+      {"grey.jpg", "Gray", false, kMaxJpegScans + 1},  {"cmyk.jpg", "CMYK", false, kMaxJpegScans + 1},
+      {"grey_e.jpg", "Gray", true, kMaxJpegScans + 1}, {"cmyk_e.jpg", "CMYK", true, kMaxJpegScans + 1},
+      {"limit.jpg", "Gray", false, kMaxJpegScans},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path path =
+        Solid(c.name, "64x64", "gray60", {"-colorspace", c.colour_space, "-interlace", "JPEG"});
+    const std::string jpeg = WithScans(korvalen::test::ReadFile(path), c.scans);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << jpeg;
+    if (c.encrypted) Encrypt(path);
+    session_.download.EncryptJob = c.encrypted;
+    if (c.scans <= kMaxJpegScans) {
+      PrintImageFile(session_, path, 1);
+      EXPECT_EQ(capture_.WaitForNew(1).size(), 1u);
+      continue;
+    }
+    try {
+      PrintImageFile(session_, path, 1);
+      ADD_FAILURE() << "printed";
+    } catch (const EImageError& error) {
+      EXPECT_EQ(std::string(error.what()), "The image \"" + c.name + "\" could not be read.");
+    }
+    EXPECT_FALSE(printer_.Printing());
+    EXPECT_TRUE(capture_.NewSoFar().empty());
+  }
+  EXPECT_TRUE(recording_.shown().empty());
 }
 
 }  // namespace

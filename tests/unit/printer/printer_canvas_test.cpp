@@ -3,8 +3,10 @@
 #include <cairo-pdf.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <regex>
+#include <string>
 
 #include "printer/printer_error.h"
 #include "recording_printer.h"
@@ -175,6 +177,53 @@ TEST(PrinterCanvas, TextLandsInThePdfAtItsPlaceAndSize) {
   EXPECT_NEAR(top, 144.0, 4.0);
   EXPECT_GT(bottom - top, 10.0);  // a 12-point font, not one sized for 96 dots per inch or for 72
   EXPECT_LT(bottom - top, 17.0);
+}
+
+// The boxes pdftotext finds for `word` on the page, in points.
+std::vector<std::pair<double, double>> WordSpans(const std::filesystem::path& pdf, const std::string& word) {
+  korvalen::test::ProcessOptions options;
+  options.env = korvalen::test::BaseEnvironment();
+  const auto result = korvalen::test::RunProcess({"pdftotext", "-bbox", pdf.string(), "-"}, options);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  std::vector<std::pair<double, double>> spans;
+  const std::regex box(R"re(xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">)re" + word + "<");
+  for (std::sregex_iterator it(result.out.begin(), result.out.end(), box), end; it != end; ++it) {
+    spans.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+  }
+  return spans;
+}
+
+// A text of many pieces: measured as the sum of its pieces, stopping early when only a limit matters, and
+// drawn where a whole layout would put it, right-aligned as well as from the left.
+TEST(PrinterCanvas, ALongTextIsMeasuredAndDrawnInPieces) {
+  korvalen::test::TempDir dir;
+  const auto pdf = dir / "long.pdf";
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "Korvalen ";
+  text += "End";
+  {
+    Surface page(cairo_pdf_surface_create(pdf.c_str(), 595.28, 841.89));
+    RecordingPrinter printer(Printer(600));
+    printer.context = page.context.get();
+    printer.BeginDoc();
+    TPrinterCanvas& canvas = printer.Canvas();
+    canvas.Font().Name = "DejaVu Sans";
+    canvas.Font().Size = 10;
+    const int width = canvas.TextWidth(text);
+    EXPECT_NEAR(width, 3000 * canvas.TextWidth("Korvalen ") + canvas.TextWidth("End"), 3000);
+    EXPECT_EQ(canvas.TextWidthUpTo(text, INT_MAX), width);
+    EXPECT_GT(canvas.TextWidthUpTo(text, 1000), 1000);
+    EXPECT_LT(canvas.TextWidthUpTo(text, 1000), width / 2);
+    canvas.TextOut(600, 1200, text);           // from one inch, two inches down
+    canvas.TextOut(4200 - width, 2400, text);  // ending at seven inches, four down
+    printer.EndDoc();
+  }
+  const auto first = WordSpans(pdf, "Korvalen");
+  ASSERT_FALSE(first.empty());
+  EXPECT_NEAR(first.front().first, 72.0, 2.0);
+  const auto end = WordSpans(pdf, "End");
+  ASSERT_EQ(end.size(), 1u);
+  EXPECT_NEAR(end[0].second, 504.0, 2.0);
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
-// The frame header found by walking a JPEG's marker segments, and which frames a PDF reader shows as the
-// decoder did.
+// The frame header found by walking a JPEG's marker segments, which frames a PDF reader shows as the decoder
+// did, and the scans the walk counts.
 #include "render/jpeg_frame.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace korvalen::render {
 namespace {
@@ -73,6 +74,44 @@ TEST(JpegFrameTest, OnlyEightBitHuffmanGreyOrColourFramesEmbed) {
     ASSERT_TRUE(frame.has_value()) << item.marker;
     EXPECT_EQ(EmbedsInPdf(*frame), item.embeds) << std::hex << item.marker << " " << item.precision;
   }
+}
+
+// A scan of one component: its header, then entropy-coded data holding a stuffed 0xFF (followed by what
+// would be the start-of-scan code), a restart marker and fill bytes before the next marker.
+const std::string kScan = Bytes({0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00}) +
+                          Bytes({0x12, 0xFF, 0x00, 0xDA, 0x34, 0xFF, 0xD3, 0x56, 0xFF, 0xFF});
+const std::string kEnd = Bytes({0xFF, 0xD9});
+
+std::string Scans(int count) {
+  std::string scans;
+  for (int i = 0; i < count; ++i) scans += kHuffman + kScan;
+  return scans;
+}
+
+TEST(JpegScanCountTest, CountsScansAsTheDecoderReadsThem) {
+  const std::string baseline = kStart + kApp0 + Frame(0xC0, 8, 1) + Scans(1) + kEnd;
+  const std::string progressive = kStart + kApp0 + Frame(0xC2, 8, 1) + Scans(10) + kEnd;
+  const std::string repeated = kStart + Frame(0xC2, 8, 1) + Scans(static_cast<int>(kMaxJpegScans) + 1) + kEnd;
+  const std::string five_scans = kStart + Frame(0xC2, 8, 1) + Scans(5) + kHuffman;
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::size_t scans;
+  } cases[] = {
+      {"baseline", baseline, 1},
+      {"progressive", progressive, 10},
+      {"one scan more than the limit", repeated, kMaxJpegScans + 1},
+      {"cut in the data of the sixth scan", five_scans + kScan.substr(0, 12), 6},
+      {"cut in the header of the sixth scan", five_scans + kScan.substr(0, 5), 5},
+      {"cut before the first scan", progressive.substr(0, progressive.find(kScan)), 0},
+      // The decoder skips stray bytes where it expects a marker, so the walk does too.
+      {"stray bytes between segments",
+       kStart + Frame(0xC2, 8, 1) + "xyz" + Scans(1) + Bytes({0x00, 0xFF, 0x00}) + Scans(1) + kEnd, 2},
+      {"scans after the end of image", baseline + Scans(3), 1},
+      {"no start of image", Scans(3), 0},
+      {"empty", "", 0},
+  };
+  for (const auto& item : cases) EXPECT_EQ(CountJpegScans(item.bytes), item.scans) << item.what;
 }
 
 }  // namespace

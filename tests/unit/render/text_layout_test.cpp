@@ -20,6 +20,21 @@ class FixedWidthSurface : public TTextSurface {
   std::string drawn;
 };
 
+std::vector<std::string> Words(std::string_view paragraph) {
+  std::vector<std::string> words;
+  ParagraphWords reader(paragraph);
+  while (const std::optional<std::string_view> word = reader.Next()) words.emplace_back(*word);
+  return words;
+}
+
+std::vector<std::string> FillParagraphLines(std::string_view paragraph, TTextLayout layout, int line_width,
+                                            TTextSurface& surface) {
+  std::vector<std::string> lines;
+  FillParagraphLines(paragraph, layout, line_width, surface,
+                     [&](std::string_view line) { lines.emplace_back(line); });
+  return lines;
+}
+
 std::string Joined(const std::vector<std::string>& items) {
   std::string joined;
   for (const std::string& item : items) joined += "[" + item + "]";
@@ -32,7 +47,7 @@ std::vector<std::string> Trimmed(const std::vector<std::string>& lines) {
   return trimmed;
 }
 
-TEST(SplitParagraphWords, SeparatorsAndQuotedPhrases) {
+TEST(ParagraphWords, SeparatorsAndQuotedPhrases) {
   struct Case {
     std::string paragraph;
     std::string words;
@@ -50,7 +65,7 @@ TEST(SplitParagraphWords, SeparatorsAndQuotedPhrases) {
       {"\"\" x", "[][x]"},
       {"caf\xC3\xA9 \xC3\x91o", "[caf\xC3\xA9][\xC3\x91o]"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Joined(SplitParagraphWords(c.paragraph)), c.words) << c.paragraph;
+  for (const Case& c : cases) EXPECT_EQ(Joined(Words(c.paragraph)), c.words) << c.paragraph;
 }
 
 TEST(FillParagraphLines, FillsLinesWordByWord) {

@@ -17,11 +17,12 @@ std::string Normalised(const std::string& bytes) {
 
 std::string Lines(const std::string& text) {
   std::string joined;
-  for (std::string_view line : SplitTextLines(text)) joined += "[" + std::string(line) + "]";
+  TextLines lines(text);
+  while (const std::optional<std::string_view> line = lines.Next()) joined += "[" + std::string(*line) + "]";
   return joined;
 }
 
-TEST(SplitTextLines, LinesEndAtCrLfOrBoth) {
+TEST(TextLines, LinesEndAtCrLfOrBoth) {
   EXPECT_EQ(Lines("a\r\nb\rc\nd"), "[a][b][c][d]");
   EXPECT_EQ(Lines("a\n"), "[a]");
   EXPECT_EQ(Lines("a\n\r\nb\n\n"), "[a][][b][]");
