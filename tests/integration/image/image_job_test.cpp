@@ -1,8 +1,8 @@
 #include "image_job_test.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <sstream>
+#include <utility>
 
 #include "support/process.h"
 
@@ -77,21 +77,19 @@ void Convert(const std::vector<std::string>& arguments) {
   korvalen::test::RunTool(argv);
 }
 
-std::string Trailer(const std::string& fields) {
-  std::string trailer = fields + "|";
-  std::string length = std::to_string(trailer.size() + 1);
-  while (std::to_string(trailer.size() + length.size()) != length)
-    length = std::to_string(trailer.size() + length.size());
-  return trailer + length;
-}
-
 void ImageJobTest::SetUpTestSuite() {
   env_ = new korvalen::test::TestEnv(korvalen::test::TestEnv::Load());
   home_ = new korvalen::test::TempDir();
   // libcups reads both once, at its first use in the process.
-  ::setenv("CUPS_SERVER", env_->CupsServer().c_str(), 1);
-  ::setenv("HOME", home_->path().c_str(), 1);
+  variables_ = new korvalen::test::ScopedEnv();
+  variables_->Set("CUPS_SERVER", env_->CupsServer()).Set("HOME", home_->path());
   cupsSetServer(nullptr);
+}
+
+void ImageJobTest::TearDownTestSuite() {
+  delete std::exchange(variables_, nullptr);
+  delete std::exchange(home_, nullptr);
+  delete std::exchange(env_, nullptr);
 }
 
 ImageJobTest::ImageJobTest() : capture_(*env_, kQueue) {

@@ -13,6 +13,7 @@
 #include "printer/cups_printer.h"
 #include "support/cups_capture.h"
 #include "support/recording_ui.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 
@@ -54,13 +55,11 @@ int PdfPageCount(const std::filesystem::path& pdf);
 // ImageMagick's convert with these arguments; the last one is the file it writes.
 void Convert(const std::vector<std::string>& arguments);
 
-// The trailer with its length appended, as the server writes it.
-std::string Trailer(const std::string& fields);
-
 // A job printed on the office queue through a session of its own, with the boxes it shows recorded.
 class ImageJobTest : public ::testing::Test {
  public:
   static void SetUpTestSuite();
+  static void TearDownTestSuite();
 
  protected:
   ImageJobTest();
@@ -74,6 +73,7 @@ class ImageJobTest : public ::testing::Test {
 
   static inline korvalen::test::TestEnv* env_ = nullptr;
   static inline korvalen::test::TempDir* home_ = nullptr;
+  static inline korvalen::test::ScopedEnv* variables_ = nullptr;
 
   korvalen::test::TempDir folder_;
   korvalen::test::CaptureFolder capture_;

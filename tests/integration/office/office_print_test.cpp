@@ -10,6 +10,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/base64.h"
@@ -20,11 +21,12 @@
 #include "render/office_process.h"
 #include "render/print_office_document.h"
 #include "security/rsa_key_pair.h"
-#include "security/rsa_key_xml.h"
-#include "server_side.h"
 #include "support/cups_capture.h"
+#include "support/job_container.h"
 #include "support/process.h"
 #include "support/recording_ui.h"
+#include "support/scoped_env.h"
+#include "support/server_side.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 
@@ -51,10 +53,17 @@ class OfficePrintTest : public ::testing::Test {
   static void SetUpTestSuite() {
     env_ = new korvalen::test::TestEnv(korvalen::test::TestEnv::Load());
     home_ = new TempDir();
-    ::setenv("CUPS_SERVER", env_->CupsServer().c_str(), 1);
-    ::setenv("HOME", home_->path().c_str(), 1);
+    // libcups reads both once, at its first use in the process.
+    variables_ = new korvalen::test::ScopedEnv();
+    variables_->Set("CUPS_SERVER", env_->CupsServer()).Set("HOME", home_->path());
     cupsSetServer(nullptr);
     documents_ = new std::filesystem::path(MakeDocumentsOnce());
+  }
+  static void TearDownTestSuite() {
+    delete std::exchange(documents_, nullptr);
+    delete std::exchange(variables_, nullptr);
+    delete std::exchange(home_, nullptr);
+    delete std::exchange(env_, nullptr);
   }
 
  protected:
@@ -86,13 +95,9 @@ class OfficePrintTest : public ::testing::Test {
 
   std::filesystem::path JobFileOf(const std::string& body, const std::string& fields,
                                   const std::string& extension) {
-    const std::string trailer = fields + "|";
-    std::string length = std::to_string(trailer.size() + 1);
-    while (std::to_string(trailer.size() + length.size()) != length)
-      length = std::to_string(trailer.size() + length.size());
     const std::filesystem::path path =
         folder_.path() / ("0" + std::to_string(++job_files_) + "_report" + extension);
-    korvalen::test::WriteFile(path, body + trailer + length);
+    korvalen::test::WriteFile(path, body + korvalen::test::OptionsTrailer(fields));
     return path;
   }
 
@@ -131,6 +136,7 @@ class OfficePrintTest : public ::testing::Test {
 
   static inline korvalen::test::TestEnv* env_ = nullptr;
   static inline TempDir* home_ = nullptr;
+  static inline korvalen::test::ScopedEnv* variables_ = nullptr;
   static inline std::filesystem::path* documents_ = nullptr;
 
   TempDir folder_;
@@ -170,7 +176,7 @@ TEST_F(OfficePrintTest, WordPagesComeOutInTheRequestedOrderOnTheJobsPrinter) {
   ASSERT_EQ(recording_.shown().size(), 2u);
   EXPECT_EQ(recording_.shown()[0].title, "Duplex");
   EXPECT_EQ(recording_.shown()[1].text, "Turn the pages");
-  EXPECT_TRUE(capture_.NewSoFar().empty());
+  EXPECT_TRUE(capture_.NewOnceDrained().empty());
   EXPECT_EQ(DefaultPrinter(), OtherIsDefault());
 }
 
@@ -210,14 +216,14 @@ TEST_F(OfficePrintTest, PasswordsDamagedFilesAndBadOptionsAreReported) {
     EXPECT_EQ(recording_.shown().back().text, c.message);
     EXPECT_EQ(DefaultPrinter(), OtherIsDefault());
   }
-  EXPECT_TRUE(capture_.NewSoFar().empty());
+  EXPECT_TRUE(capture_.NewOnceDrained().empty());
 }
 
 TEST_F(OfficePrintTest, PasswordEncryptedForTheDownloadsKeyOpensTheDocument) {
   const security::RsaKeyPair key = security::CreateClientKey(security::kClientKeyBits);
-  const security::test::Server server(security::ExportPublicKey(key));
+  const security::test::JobFileEncryption encryption(key);
   PrintWordDocument(session_, Tools(),
-                    JobFile("locked.doc", "3,1|0|" + server.EncryptField("secret") + "|0|D"), 1, kQueue,
+                    JobFile("locked.doc", "3,1|0|" + encryption.EncryptField("secret") + "|0|D"), 1, kQueue,
                     &key);
   EXPECT_EQ(PageOrder(capture_.WaitForNew(1).at(0)), (std::vector<int>{3, 1}));
   EXPECT_TRUE(recording_.shown().empty());
@@ -229,7 +235,7 @@ TEST_F(OfficePrintTest, PasswordEncryptedForTheDownloadsKeyOpensTheDocument) {
   EXPECT_EQ(recording_.Texts()[0].rfind("Error while decrypting password: ", 0), 0u) << recording_.Texts()[0];
   EXPECT_EQ(recording_.Texts()[1],
             "The document could not be opened: the password is wrong or the file is damaged");
-  EXPECT_TRUE(capture_.NewSoFar().empty());
+  EXPECT_TRUE(capture_.NewOnceDrained().empty());
   EXPECT_EQ(DefaultPrinter(), OtherIsDefault());
 }
 
@@ -260,14 +266,13 @@ TEST_F(OfficePrintTest, MissingLibreOfficeIsReportedAsNotInstalled) {
   EXPECT_EQ(recording_.Texts(),
             (std::vector<std::string>{"Microsoft Word" + missing, "Microsoft Excel" + missing}));
   EXPECT_EQ(DefaultPrinter(), OtherIsDefault());
-  EXPECT_TRUE(capture_.NewSoFar().empty());
+  EXPECT_TRUE(capture_.NewOnceDrained().empty());
 }
 
 TEST_F(OfficePrintTest, FirstCleanRunLeavesAProfileTemplateThatLaterRunsCopy) {
   TempDir temp;
-  const char* old_temp = std::getenv("TMPDIR");
-  const std::string restore = old_temp != nullptr ? old_temp : "";
-  ::setenv("TMPDIR", temp.path().c_str(), 1);
+  korvalen::test::ScopedEnv env;
+  env.Set("TMPDIR", temp.path());
   const std::filesystem::path private_folder = platform::PrivateTempFolder();
   // The throw-away profiles in the private folder ("office-XXXXXX"); the template is "office-profile".
   const auto run_profiles = [&] {
@@ -287,11 +292,6 @@ TEST_F(OfficePrintTest, FirstCleanRunLeavesAProfileTemplateThatLaterRunsCopy) {
   EXPECT_TRUE(std::filesystem::is_directory(private_folder / "office-profile"));
   const std::string info = RunChecked({"pdfinfo", (temp.path() / "second.pdf").string()});
   EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +5\n"))) << info;
-  if (old_temp != nullptr) {
-    ::setenv("TMPDIR", restore.c_str(), 1);
-  } else {
-    ::unsetenv("TMPDIR");
-  }
 }
 
 TEST(OfficeProcessTest, ASuiteThatDoesNotAnswerIsEndedWithItsChildren) {

@@ -2,19 +2,24 @@
 
 #include <cups/cups.h>
 
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <regex>
+
+#include "support/scoped_env.h"
 
 namespace korvalen::printer::test {
 
 namespace {
 
 struct ProcessState {
-  explicit ProcessState(korvalen::test::TestEnv loaded) : env(std::move(loaded)) {}
+  explicit ProcessState(korvalen::test::TestEnv loaded) : env(std::move(loaded)) {
+    // libcups reads both once, at its first use in the process.
+    variables.Set("CUPS_SERVER", env.CupsServer()).Set("HOME", home.path());
+  }
   korvalen::test::TestEnv env;
   korvalen::test::TempDir home;
+  korvalen::test::ScopedEnv variables;
 };
 
 std::unique_ptr<ProcessState>& State() {
@@ -38,9 +43,6 @@ korvalen::test::ProcessResult Run(const std::vector<std::string>& argv) {
 void CupsTest::SetUpTestSuite() {
   if (State()) return;
   State() = std::make_unique<ProcessState>(korvalen::test::TestEnv::Load());
-  // libcups reads both once, at its first use in the process.
-  ::setenv("CUPS_SERVER", State()->env.CupsServer().c_str(), 1);
-  ::setenv("HOME", State()->home.path().c_str(), 1);
   cupsSetServer(nullptr);
 }
 

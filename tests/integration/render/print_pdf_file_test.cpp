@@ -10,6 +10,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/base64.h"
@@ -17,11 +18,12 @@
 #include "printer/cups_printer.h"
 #include "render/options_trailer.h"
 #include "security/rsa_key_pair.h"
-#include "security/rsa_key_xml.h"
-#include "server_side.h"
 #include "support/cups_capture.h"
+#include "support/job_container.h"
 #include "support/process.h"
 #include "support/recording_ui.h"
+#include "support/scoped_env.h"
+#include "support/server_side.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 
@@ -43,9 +45,14 @@ class PrintPdfFileTest : public ::testing::Test {
     env_ = new korvalen::test::TestEnv(korvalen::test::TestEnv::Load());
     home_ = new TempDir();
     // libcups reads both once, at its first use in the process.
-    ::setenv("CUPS_SERVER", env_->CupsServer().c_str(), 1);
-    ::setenv("HOME", home_->path().c_str(), 1);
+    variables_ = new korvalen::test::ScopedEnv();
+    variables_->Set("CUPS_SERVER", env_->CupsServer()).Set("HOME", home_->path());
     cupsSetServer(nullptr);
+  }
+  static void TearDownTestSuite() {
+    delete std::exchange(variables_, nullptr);
+    delete std::exchange(home_, nullptr);
+    delete std::exchange(env_, nullptr);
   }
 
  protected:
@@ -67,13 +74,8 @@ class PrintPdfFileTest : public ::testing::Test {
   }
 
   std::filesystem::path JobFileOf(const std::string& body, const std::string& fields) {
-    std::string trailer = fields + "|";
-    std::string length = std::to_string(trailer.size() + 1);
-    while (std::to_string(trailer.size() + length.size()) != length) {
-      length = std::to_string(trailer.size() + length.size());
-    }
     const std::filesystem::path path = folder_.path() / "07_report.wpdf";
-    std::ofstream(path, std::ios::binary) << body << trailer << length;
+    korvalen::test::WriteFile(path, body + korvalen::test::OptionsTrailer(fields));
     return path;
   }
 
@@ -112,6 +114,7 @@ class PrintPdfFileTest : public ::testing::Test {
 
   static inline korvalen::test::TestEnv* env_ = nullptr;
   static inline TempDir* home_ = nullptr;
+  static inline korvalen::test::ScopedEnv* variables_ = nullptr;
 
   TempDir folder_;
   CaptureFolder capture_;
@@ -177,7 +180,7 @@ TEST_F(PrintPdfFileTest, CancelAtThePromptKeepsTheFirstHalfOnly) {
   ASSERT_EQ(recording_.shown().size(), 1u);
   EXPECT_EQ(recording_.shown()[0].text, "Turn the pages");
   EXPECT_FALSE(printer_.Printing());
-  EXPECT_TRUE(capture_.NewSoFar().empty());
+  EXPECT_TRUE(capture_.NewOnceDrained().empty());
   EXPECT_EQ(closes_, 0);
 }
 
@@ -275,13 +278,12 @@ TEST_F(PrintPdfFileTest, AnEncryptedJobFileAndPasswordAreDecryptedInMemory) {
   session_.download.EncryptJob = true;
   session_.download.EncryptPasswords = true;
   session_.download.ClientKey = security::CreateClientKey(security::kClientKeyBits);
-  const security::test::Server server(security::ExportPublicKey(*session_.download.ClientKey));
-  session_.download.EncMetadata = server.Cookie("pass phrase", "saltsalt", "initialisation v", "1000");
+  const security::test::JobFileEncryption encryption(*session_.download.ClientKey);
+  session_.download.EncMetadata = encryption.Cookie();
   const std::vector<std::string> encrypt = {"--encrypt", "secret", "owner", "256"};
   const std::filesystem::path plain =
-      JobFile(NumberedPages(2), "0|0|A|0|0|" + server.EncryptField("secret") + "|0|D|0|0|0", encrypt);
-  const std::string cipher = security::test::OpenSslEncrypt(korvalen::test::ReadFile(plain), "pass phrase",
-                                                            "saltsalt", "initialisation v", 1000);
+      JobFile(NumberedPages(2), "0|0|A|0|0|" + encryption.EncryptField("secret") + "|0|D|0|0|0", encrypt);
+  const std::string cipher = encryption.Encrypt(korvalen::test::ReadFile(plain));
   korvalen::test::WriteFile(plain, cipher);
 
   Print(plain);
@@ -289,7 +291,7 @@ TEST_F(PrintPdfFileTest, AnEncryptedJobFileAndPasswordAreDecryptedInMemory) {
   EXPECT_TRUE(recording_.shown().empty());
   EXPECT_EQ(korvalen::test::ReadFile(plain), cipher) << "the file stays encrypted";
 
-  session_.download.EncMetadata = server.Cookie("another phrase", "saltsalt", "initialisation v", "1000");
+  session_.download.EncMetadata = encryption.Cookie("another phrase");
   Print(plain);
   ASSERT_EQ(recording_.Texts().size(), 1u);
   EXPECT_EQ(recording_.Texts()[0].rfind("Error while decrypting: DecryptionError\r\n", 0), 0u)

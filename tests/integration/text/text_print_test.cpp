@@ -17,11 +17,11 @@
 #include "jobs/print_session.h"
 #include "printer/cups_printer.h"
 #include "security/rsa_key_pair.h"
-#include "security/rsa_key_xml.h"
-#include "server_side.h"
 #include "support/cups_capture.h"
 #include "support/process.h"
 #include "support/recording_ui.h"
+#include "support/scoped_env.h"
+#include "support/server_side.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 
@@ -118,10 +118,11 @@ class TextPrint : public ::testing::Test {
     env_ = std::make_unique<korvalen::test::TestEnv>(korvalen::test::TestEnv::Load());
     home_ = std::make_unique<TempDir>();
     // libcups reads both at its first use in the process.
-    ::setenv("CUPS_SERVER", env_->CupsServer().c_str(), 1);
-    ::setenv("HOME", home_->path().c_str(), 1);
+    variables_ = std::make_unique<korvalen::test::ScopedEnv>();
+    variables_->Set("CUPS_SERVER", env_->CupsServer()).Set("HOME", home_->path());
   }
   static void TearDownTestSuite() {
+    variables_.reset();
     env_.reset();
     home_.reset();
   }
@@ -150,7 +151,7 @@ class TextPrint : public ::testing::Test {
     PrintTextFile(session_, WriteJobFile("broken.wtxt", bytes), 1);
     EXPECT_TRUE(closed_) << "the main window is closed after a failure";
     EXPECT_FALSE(printer_.Printing()) << "the job was aborted";
-    EXPECT_TRUE(capture.NewSoFar().empty());
+    EXPECT_TRUE(capture.NewOnceDrained().empty());
     if (ui_.shown().size() != 1) return "<" + std::to_string(ui_.shown().size()) + " boxes>";
     EXPECT_EQ(ui_.shown()[0].title, "Korvalen Error");
     return ui_.shown()[0].text;
@@ -158,6 +159,7 @@ class TextPrint : public ::testing::Test {
 
   static std::unique_ptr<korvalen::test::TestEnv> env_;
   static std::unique_ptr<TempDir> home_;
+  static std::unique_ptr<korvalen::test::ScopedEnv> variables_;
   TempDir dir_;
   korvalen::test::RecordingUi ui_;
   printer::TCupsPrinter printer_;
@@ -167,6 +169,7 @@ class TextPrint : public ::testing::Test {
 
 std::unique_ptr<korvalen::test::TestEnv> TextPrint::env_;
 std::unique_ptr<TempDir> TextPrint::home_;
+std::unique_ptr<korvalen::test::ScopedEnv> TextPrint::variables_;
 
 TEST_F(TextPrint, ParagraphsArriveInOrderOverAsManyPagesAsTheyNeed) {
   std::string document = "\xEF\xBB\xBF" + std::string(kPlainHeader) + "\r\n";
@@ -287,7 +290,7 @@ TEST_F(TextPrint, AMissingFileFailsBeforeAnyJob) {
   EXPECT_EQ(ui_.shown()[0].text, "Printer Name: \"office-600\" - Error: Cannot open file \"" +
                                      (dir_ / "gone.wtxt").string() + "\". No such file or directory");
   EXPECT_TRUE(closed_);
-  EXPECT_TRUE(capture.NewSoFar().empty());
+  EXPECT_TRUE(capture.NewOnceDrained().empty());
 }
 
 class EncryptedTextPrint : public TextPrint {
@@ -295,26 +298,23 @@ class EncryptedTextPrint : public TextPrint {
   EncryptedTextPrint() {
     session_.download.EncryptJob = true;
     session_.download.ClientKey = security::CreateClientKey(security::kClientKeyBits);
-    server_ =
-        std::make_unique<security::test::Server>(security::ExportPublicKey(*session_.download.ClientKey));
+    encryption_ = std::make_unique<security::test::JobFileEncryption>(*session_.download.ClientKey);
   }
-  std::string Encrypted(const std::string& plain) {
-    return security::test::OpenSslEncrypt(plain, "pass phrase", "saltsalt", "initialisation v", 1000);
-  }
-  std::unique_ptr<security::test::Server> server_;
+  std::unique_ptr<security::test::JobFileEncryption> encryption_;
 };
 
 TEST_F(EncryptedTextPrint, IsDecryptedInMemoryAndPrinted) {
-  session_.download.EncMetadata = server_->Cookie("pass phrase", "saltsalt", "initialisation v", "1000");
-  const std::string cipher = Encrypted(std::string(kPlainHeader) + "\nSecret paragraph\n");
+  session_.download.EncMetadata = encryption_->Cookie();
+  const std::string cipher = encryption_->Encrypt(std::string(kPlainHeader) + "\nSecret paragraph\n");
   const CapturedJob job = Print(cipher);
   EXPECT_NE(LayoutText(job.file).find("Secret paragraph"), std::string::npos);
   EXPECT_EQ(korvalen::test::ReadFile(dir_ / "document.wtxt"), cipher) << "the file stays encrypted";
 }
 
 TEST_F(EncryptedTextPrint, AWrongPassPhraseIsADecryptionFailure) {
-  session_.download.EncMetadata = server_->Cookie("another phrase", "saltsalt", "initialisation v", "1000");
-  const std::string message = Failure(Encrypted(std::string(kPlainHeader) + "\nSecret paragraph\n"));
+  session_.download.EncMetadata = encryption_->Cookie("another phrase");
+  const std::string message =
+      Failure(encryption_->Encrypt(std::string(kPlainHeader) + "\nSecret paragraph\n"));
   EXPECT_EQ(message.rfind("Error while decrypting: DecryptionError\r\nDecryption error: ", 0), 0u) << message;
 }
 
