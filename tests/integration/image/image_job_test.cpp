@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <sstream>
-#include <utility>
 
 #include "support/process.h"
 
@@ -78,21 +77,14 @@ void Convert(const std::vector<std::string>& arguments) {
 }
 
 void ImageJobTest::SetUpTestSuite() {
-  env_ = new korvalen::test::TestEnv(korvalen::test::TestEnv::Load());
-  home_ = new korvalen::test::TempDir();
-  // libcups reads both once, at its first use in the process.
-  variables_ = new korvalen::test::ScopedEnv();
-  variables_->Set("CUPS_SERVER", env_->CupsServer()).Set("HOME", home_->path());
-  cupsSetServer(nullptr);
+  cups_ = std::make_unique<korvalen::test::CupsClient>();
 }
 
 void ImageJobTest::TearDownTestSuite() {
-  delete std::exchange(variables_, nullptr);
-  delete std::exchange(home_, nullptr);
-  delete std::exchange(env_, nullptr);
+  cups_.reset();
 }
 
-ImageJobTest::ImageJobTest() : capture_(*env_, kQueue) {
+ImageJobTest::ImageJobTest() : capture_(cups_->env(), kQueue) {
   printer_.SetPrinter(kQueue);
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,8 +12,8 @@
 #include "jobs/print_session.h"
 #include "printer/cups_printer.h"
 #include "support/cups_capture.h"
+#include "support/cups_client.h"
 #include "support/recording_ui.h"
-#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 
@@ -71,9 +71,7 @@ class ImageJobTest : public ::testing::Test {
 
   std::vector<std::string> TextsSince(size_t before) const;
 
-  static inline korvalen::test::TestEnv* env_ = nullptr;
-  static inline korvalen::test::TempDir* home_ = nullptr;
-  static inline korvalen::test::ScopedEnv* variables_ = nullptr;
+  static inline std::unique_ptr<korvalen::test::CupsClient> cups_;
 
   korvalen::test::TempDir folder_;
   korvalen::test::CaptureFolder capture_;

@@ -1,6 +1,5 @@
 // ".wdoc" and ".wxls" job files printed end to end: LibreOffice opens the documents it made itself, and the
 // pages come out through the shared cupsd's office queue while it is the user's default printer.
-#include <cups/cups.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,7 +9,6 @@
 #include <regex>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "common/base64.h"
@@ -22,6 +20,7 @@
 #include "render/print_office_document.h"
 #include "security/rsa_key_pair.h"
 #include "support/cups_capture.h"
+#include "support/cups_client.h"
 #include "support/job_container.h"
 #include "support/process.h"
 #include "support/recording_ui.h"
@@ -51,32 +50,22 @@ std::string RunChecked(const std::vector<std::string>& argv) {
 class OfficePrintTest : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
-    env_ = new korvalen::test::TestEnv(korvalen::test::TestEnv::Load());
-    home_ = new TempDir();
-    // libcups reads both once, at its first use in the process.
-    variables_ = new korvalen::test::ScopedEnv();
-    variables_->Set("CUPS_SERVER", env_->CupsServer()).Set("HOME", home_->path());
-    cupsSetServer(nullptr);
-    documents_ = new std::filesystem::path(MakeDocumentsOnce());
+    cups_ = std::make_unique<korvalen::test::CupsClient>();
+    documents_ = MakeDocumentsOnce();
   }
-  static void TearDownTestSuite() {
-    delete std::exchange(documents_, nullptr);
-    delete std::exchange(variables_, nullptr);
-    delete std::exchange(home_, nullptr);
-    delete std::exchange(env_, nullptr);
-  }
+  static void TearDownTestSuite() { cups_.reset(); }
 
  protected:
-  OfficePrintTest() : capture_(*env_, kQueue) {
-    for (const std::string& name : env_->QueueNames())
-      if (name != kQueue && env_->Queue(name).model != "everywhere") other_queue_ = name;
+  OfficePrintTest() : capture_(Env(), kQueue) {
+    for (const std::string& name : Env().QueueNames())
+      if (name != kQueue && Env().Queue(name).model != "everywhere") other_queue_ = name;
     printer::SetDefaultPrinter(other_queue_);
     printer_.SetPrinter(kQueue);
   }
 
   // LibreOffice is slow to start: the documents are made once for all test programs of the run.
   static std::filesystem::path MakeDocumentsOnce() {
-    const std::filesystem::path folder = env_->dir() / "office-documents";
+    const std::filesystem::path folder = Env().dir() / "office-documents";
     std::filesystem::create_directories(folder);
     const int lock = ::open((folder / "lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
     ::flock(lock, LOCK_EX);
@@ -89,7 +78,7 @@ class OfficePrintTest : public ::testing::Test {
   // A copy of a test document with the options trailer "<fields>|L" appended.
   std::filesystem::path JobFile(const std::string& document, const std::string& fields,
                                 const std::string& extension = ".wdoc") {
-    std::string body = korvalen::test::ReadFile(*documents_ / document);
+    std::string body = korvalen::test::ReadFile(documents_ / document);
     return JobFileOf(body, fields, extension);
   }
 
@@ -134,10 +123,10 @@ class OfficePrintTest : public ::testing::Test {
   std::string DefaultPrinter() const { return RunChecked({"lpstat", "-d"}); }
   std::string OtherIsDefault() const { return "system default destination: " + other_queue_ + "\n"; }
 
-  static inline korvalen::test::TestEnv* env_ = nullptr;
-  static inline TempDir* home_ = nullptr;
-  static inline korvalen::test::ScopedEnv* variables_ = nullptr;
-  static inline std::filesystem::path* documents_ = nullptr;
+  static const korvalen::test::TestEnv& Env() { return cups_->env(); }
+
+  static inline std::unique_ptr<korvalen::test::CupsClient> cups_;
+  static inline std::filesystem::path documents_;
 
   TempDir folder_;
   int job_files_ = 0;
@@ -185,7 +174,7 @@ TEST_F(OfficePrintTest, PasswordsDamagedFilesAndBadOptionsAreReported) {
   EXPECT_EQ(PageOrder(capture_.WaitForNew(1).at(0)), (std::vector<int>{1, 2, 3, 4, 5}));
   EXPECT_TRUE(recording_.shown().empty());
 
-  const std::string docx = korvalen::test::ReadFile(*documents_ / "five.docx");
+  const std::string docx = korvalen::test::ReadFile(documents_ / "five.docx");
   struct Case {
     std::filesystem::path job;
     std::string message;
@@ -285,7 +274,7 @@ TEST_F(OfficePrintTest, FirstCleanRunLeavesAProfileTemplateThatLaterRunsCopy) {
   };
   for (const char* pdf : {"first.pdf", "second.pdf"}) {
     OfficeProcess process(ProgramOfficeSetupForTests());
-    process.ExportPdf(OfficeKind::kWord, *documents_ / "five.docx", std::nullopt, temp.path() / pdf);
+    process.ExportPdf(OfficeKind::kWord, documents_ / "five.docx", std::nullopt, temp.path() / pdf);
     EXPECT_EQ(run_profiles(), 1) << pdf;
   }
   EXPECT_EQ(run_profiles(), 0) << "no run leaves its own profile behind";

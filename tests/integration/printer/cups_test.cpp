@@ -6,24 +6,14 @@
 #include <optional>
 #include <regex>
 
-#include "support/scoped_env.h"
+#include "support/cups_client.h"
 
 namespace korvalen::printer::test {
 
 namespace {
 
-struct ProcessState {
-  explicit ProcessState(korvalen::test::TestEnv loaded) : env(std::move(loaded)) {
-    // libcups reads both once, at its first use in the process.
-    variables.Set("CUPS_SERVER", env.CupsServer()).Set("HOME", home.path());
-  }
-  korvalen::test::TestEnv env;
-  korvalen::test::TempDir home;
-  korvalen::test::ScopedEnv variables;
-};
-
-std::unique_ptr<ProcessState>& State() {
-  static std::unique_ptr<ProcessState> state;
+std::unique_ptr<korvalen::test::CupsClient>& State() {
+  static std::unique_ptr<korvalen::test::CupsClient> state;
   return state;
 }
 
@@ -42,8 +32,7 @@ korvalen::test::ProcessResult Run(const std::vector<std::string>& argv) {
 
 void CupsTest::SetUpTestSuite() {
   if (State()) return;
-  State() = std::make_unique<ProcessState>(korvalen::test::TestEnv::Load());
-  cupsSetServer(nullptr);
+  State() = std::make_unique<korvalen::test::CupsClient>();
 }
 
 void CupsTest::SetUp() {
@@ -52,11 +41,11 @@ void CupsTest::SetUp() {
 }
 
 const korvalen::test::TestEnv& CupsTest::Env() {
-  return State()->env;
+  return State()->env();
 }
 
 std::filesystem::path CupsTest::Home() {
-  return State()->home.path();
+  return State()->home();
 }
 
 korvalen::test::ProcessResult CupsTest::Cups(const std::vector<std::string>& argv) {

@@ -2,7 +2,6 @@
 // two halves of manual two-sided printing, and the failures the user sees.
 #include "render/print_pdf_file.h"
 
-#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +9,6 @@
 #include <fstream>
 #include <regex>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "common/base64.h"
@@ -19,10 +17,10 @@
 #include "render/options_trailer.h"
 #include "security/rsa_key_pair.h"
 #include "support/cups_capture.h"
+#include "support/cups_client.h"
 #include "support/job_container.h"
 #include "support/process.h"
 #include "support/recording_ui.h"
-#include "support/scoped_env.h"
 #include "support/server_side.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
@@ -41,22 +39,11 @@ constexpr char kQueue[] = "office-600";
 
 class PrintPdfFileTest : public ::testing::Test {
  public:
-  static void SetUpTestSuite() {
-    env_ = new korvalen::test::TestEnv(korvalen::test::TestEnv::Load());
-    home_ = new TempDir();
-    // libcups reads both once, at its first use in the process.
-    variables_ = new korvalen::test::ScopedEnv();
-    variables_->Set("CUPS_SERVER", env_->CupsServer()).Set("HOME", home_->path());
-    cupsSetServer(nullptr);
-  }
-  static void TearDownTestSuite() {
-    delete std::exchange(variables_, nullptr);
-    delete std::exchange(home_, nullptr);
-    delete std::exchange(env_, nullptr);
-  }
+  static void SetUpTestSuite() { cups_ = std::make_unique<korvalen::test::CupsClient>(); }
+  static void TearDownTestSuite() { cups_.reset(); }
 
  protected:
-  PrintPdfFileTest() : capture_(*env_, kQueue) {
+  PrintPdfFileTest() : capture_(cups_->env(), kQueue) {
     printer_.SetPrinter(kQueue);
     session_.download = {};
   }
@@ -112,9 +99,7 @@ class PrintPdfFileTest : public ::testing::Test {
 
   static std::string Info(const CapturedJob& job) { return RunTool({"pdfinfo", job.file.string()}); }
 
-  static inline korvalen::test::TestEnv* env_ = nullptr;
-  static inline TempDir* home_ = nullptr;
-  static inline korvalen::test::ScopedEnv* variables_ = nullptr;
+  static inline std::unique_ptr<korvalen::test::CupsClient> cups_;
 
   TempDir folder_;
   CaptureFolder capture_;

@@ -18,9 +18,9 @@
 #include "printer/cups_printer.h"
 #include "security/rsa_key_pair.h"
 #include "support/cups_capture.h"
+#include "support/cups_client.h"
 #include "support/process.h"
 #include "support/recording_ui.h"
-#include "support/scoped_env.h"
 #include "support/server_side.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
@@ -114,18 +114,8 @@ std::vector<double> LineEnds(const PageWords& page) {
 
 class TextPrint : public ::testing::Test {
  public:
-  static void SetUpTestSuite() {
-    env_ = std::make_unique<korvalen::test::TestEnv>(korvalen::test::TestEnv::Load());
-    home_ = std::make_unique<TempDir>();
-    // libcups reads both at its first use in the process.
-    variables_ = std::make_unique<korvalen::test::ScopedEnv>();
-    variables_->Set("CUPS_SERVER", env_->CupsServer()).Set("HOME", home_->path());
-  }
-  static void TearDownTestSuite() {
-    variables_.reset();
-    env_.reset();
-    home_.reset();
-  }
+  static void SetUpTestSuite() { cups_ = std::make_unique<korvalen::test::CupsClient>(); }
+  static void TearDownTestSuite() { cups_.reset(); }
 
  protected:
   TextPrint() : session_(ui_.ui(), printer_, [this] { closed_ = true; }) { printer_.SetPrinter(kQueue); }
@@ -138,7 +128,7 @@ class TextPrint : public ::testing::Test {
 
   // Prints `bytes` as a text job file and returns the job the device received.
   CapturedJob Print(const std::string& bytes, int copies = 1) {
-    CaptureFolder capture(*env_, kQueue);
+    CaptureFolder capture(Env(), kQueue);
     PrintTextFile(session_, WriteJobFile("document.wtxt", bytes), copies);
     EXPECT_TRUE(ui_.shown().empty()) << ui_.Texts().front();
     EXPECT_FALSE(closed_);
@@ -147,7 +137,7 @@ class TextPrint : public ::testing::Test {
 
   // Prints `bytes` expecting a failure: returns the one message shown; no job may arrive.
   std::string Failure(const std::string& bytes) {
-    CaptureFolder capture(*env_, kQueue);
+    CaptureFolder capture(Env(), kQueue);
     PrintTextFile(session_, WriteJobFile("broken.wtxt", bytes), 1);
     EXPECT_TRUE(closed_) << "the main window is closed after a failure";
     EXPECT_FALSE(printer_.Printing()) << "the job was aborted";
@@ -157,19 +147,15 @@ class TextPrint : public ::testing::Test {
     return ui_.shown()[0].text;
   }
 
-  static std::unique_ptr<korvalen::test::TestEnv> env_;
-  static std::unique_ptr<TempDir> home_;
-  static std::unique_ptr<korvalen::test::ScopedEnv> variables_;
+  static const korvalen::test::TestEnv& Env() { return cups_->env(); }
+
+  static inline std::unique_ptr<korvalen::test::CupsClient> cups_;
   TempDir dir_;
   korvalen::test::RecordingUi ui_;
   printer::TCupsPrinter printer_;
   bool closed_ = false;
   jobs::PrintSession session_;
 };
-
-std::unique_ptr<korvalen::test::TestEnv> TextPrint::env_;
-std::unique_ptr<TempDir> TextPrint::home_;
-std::unique_ptr<korvalen::test::ScopedEnv> TextPrint::variables_;
 
 TEST_F(TextPrint, ParagraphsArriveInOrderOverAsManyPagesAsTheyNeed) {
   std::string document = "\xEF\xBB\xBF" + std::string(kPlainHeader) + "\r\n";
@@ -284,7 +270,7 @@ TEST_F(TextPrint, ACommaInANumberFailsTheJob) {
 }
 
 TEST_F(TextPrint, AMissingFileFailsBeforeAnyJob) {
-  CaptureFolder capture(*env_, kQueue);
+  CaptureFolder capture(Env(), kQueue);
   PrintTextFile(session_, dir_ / "gone.wtxt", 1);
   ASSERT_EQ(ui_.shown().size(), 1u);
   EXPECT_EQ(ui_.shown()[0].text, "Printer Name: \"office-600\" - Error: Cannot open file \"" +
