@@ -1,11 +1,8 @@
 // The web developer's guide, run: the installed-style program started with korvalenvi: URLs, exactly as a
 // browser starts it, against the reference job server of tools/ building every kind of job the guide
 // documents. What the printers received and what the server logged are the checks.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,6 @@
 // What a job may name on the user's computer: package members that climb out or link, port paths that are
 // no devices, copy counts; and the user's own settings file when it is a link, huge or damaged.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "common/base64.h"
 #include "common/url_escape.h"
