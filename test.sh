@@ -18,9 +18,7 @@ run_suite() {
   shift
   cmake -S . -B "$dir" -DKORVALEN_WERROR=ON "$@"
   cmake --build "$dir" -j"$jobs"
-  # A test that fails is run once more, so that a job arriving late from an earlier test on the shared
-  # queues cannot fail a run on its own; a test that fails twice fails the run.
-  ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 600 --repeat until-pass:2
+  ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 600
 }
 
 run_suite build

@@ -5,7 +5,8 @@
 
 Listens on 127.0.0.1 (a free port unless --port is given) and prints "PORT <n>" once it accepts
 connections. Connection number n (from 1) is written to <capture-folder>/conn-<n>.out, which appears
-(renamed into place) only when the sender has closed its side, so a test never reads half a job.
+(renamed into place) only when the sender has closed its side, so a test never reads half a job, and
+before the listener closes its own, so a job that cupsd counts as done has its file.
 """
 
 import argparse
@@ -18,16 +19,19 @@ import threading
 
 def keep_connection(connection, path):
     partial = path + ".part"
-    with connection, open(partial, "wb") as out:
-        while True:
-            try:
-                data = connection.recv(65536)
-            except OSError:
-                break
-            if not data:
-                break
-            out.write(data)
-    os.replace(partial, path)
+    with connection:
+        with open(partial, "wb") as out:
+            while True:
+                try:
+                    data = connection.recv(65536)
+                except OSError:
+                    break
+                if not data:
+                    break
+                out.write(data)
+        # In place before the connection closes: a sender that waits for our close (cupsd's socket backend
+        # does, and only then ends the job) finds the file there once it is done.
+        os.replace(partial, path)
 
 
 def main():

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/cups_jobs.h"
 #include "support/temp_dir.h"
-#include "support/test_env.h"
 
 namespace korvalen::test {
 namespace {
@@ -69,7 +69,10 @@ CaptureFolder::CaptureFolder(std::filesystem::path folder, std::filesystem::path
 }
 
 CaptureFolder::CaptureFolder(const TestEnv& env, std::string_view queue)
-    : CaptureFolder(env.Queue(queue).capture, env.CupsErrorLog()) {}
+    : env_(env), folder_(env.Queue(queue).capture), log_for_errors_(env.CupsErrorLog()) {
+  WaitForQueuesToDrain(env);
+  for (const auto& file : NewFiles()) seen_.insert(file);
+}
 
 std::vector<std::filesystem::path> CaptureFolder::NewFiles() const {
   std::vector<std::filesystem::path> files;
@@ -82,7 +85,8 @@ std::vector<std::filesystem::path> CaptureFolder::NewFiles() const {
   return files;
 }
 
-std::vector<CapturedJob> CaptureFolder::NewSoFar() const {
+std::vector<CapturedJob> CaptureFolder::NewOnceDrained() const {
+  WaitForQueuesToDrain(env_ ? *env_ : TestEnv::Load());
   std::vector<CapturedJob> jobs;
   for (const auto& file : NewFiles()) jobs.push_back(Load(file));
   return jobs;

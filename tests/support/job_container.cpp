@@ -28,4 +28,17 @@ std::string PrinterRecord(unsigned char kind, const std::string& target) {
   return std::string(1, static_cast<char>(kind)) + target;
 }
 
+std::string InstalledPrinter(const std::string& fields) {
+  return PrinterRecord(1, fields);
+}
+
+std::string OptionsTrailer(const std::string& fields) {
+  const std::string trailer = fields + "|";
+  // The length's own digits count: one more digit can make the length one digit longer.
+  std::string length = std::to_string(trailer.size() + 1);
+  while (std::to_string(trailer.size() + length.size()) != length)
+    length = std::to_string(trailer.size() + length.size());
+  return trailer + length;
+}
+
 }  // namespace korvalen::test

@@ -18,5 +18,11 @@ std::string JobGroup(const std::vector<std::pair<std::string, std::string>>& job
                      const std::string& after = {});
 // A printer record: the target kind byte, then the target text.
 std::string PrinterRecord(unsigned char kind, const std::string& target = {});
+// The printer record of an installed printer: kind 1, then the fields ("office-600", "office-600|0|Letter").
+std::string InstalledPrinter(const std::string& fields);
+
+// The options trailer a server appends to a job file (".wpdf", ".wtif", ".wdoc"...): the fields, a bar, then
+// the length of the whole trailer, its own digits included.
+std::string OptionsTrailer(const std::string& fields);
 
 }  // namespace korvalen::test

@@ -1,48 +1,21 @@
 // Print jobs that involve the user, through the real program and its GTK module on a private X server: the
 // print dialog of a job, and the error box of a failed copy that lets the following copies go out.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <algorithm>
-#include <future>
 
-#include "platform/unique_fd.h"
+#include "common/base64.h"
 #include "support/cups_capture.h"
 #include "support/job_container.h"
 #include "support/job_server.h"
 #include "support/process.h"
+#include "support/tcp_listener.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 #include "support/virtual_display.h"
 
 namespace korvalen::test {
 namespace {
-
-using platform::UniqueFd;
-
-// A TCP listener on a loopback port; with `port` 0 on a free one.
-UniqueFd Listen(int port) {
-  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  int on = 1;
-  ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(fd.get(), 8) != 0)
-    throw std::runtime_error("no TCP listener");
-  return fd;
-}
-
-int PortOf(const UniqueFd& fd) {
-  sockaddr_in address{};
-  socklen_t length = sizeof address;
-  ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &length);
-  return ntohs(address.sin_port);
-}
 
 class PrintJobOnDisplay : public testing::Test {
  protected:
@@ -54,8 +27,8 @@ class PrintJobOnDisplay : public testing::Test {
 
   // Starts the program on the display with a link to a single-job answer.
   std::unique_ptr<BackgroundProcess> Start(const std::string& content, const std::string& record) {
-    server_ = std::make_unique<JobServer>(
-        nlohmann::json::array({{{"path", "/job"}, {"body_hex", Hex(SingleJob(content, record))}}}));
+    server_ = std::make_unique<JobServer>(nlohmann::json::array(
+        {{{"path", "/job"}, {"body_base64", Base64Encode(SingleJob(content, record))}}}));
     return std::make_unique<BackgroundProcess>(
         std::vector<std::string>{ProgramPath().string(), "korvalenvi:" + server_->Url("/job?id=5")},
         environment_);
@@ -74,16 +47,6 @@ class PrintJobOnDisplay : public testing::Test {
     return names;
   }
 
-  static std::string Hex(const std::string& bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-      out.push_back(kDigits[c >> 4]);
-      out.push_back(kDigits[c & 15]);
-    }
-    return out;
-  }
-
   VirtualDisplay display_;
   TempDir temp_;
   TestEnv env_;
@@ -96,8 +59,8 @@ TEST_F(PrintJobOnDisplay, ThePrintDialogChoosesThePrinterAndTheCopies) {
   const std::vector<std::string> printers = PrinterOrder();
   ASSERT_GE(printers.size(), 2u);
   const std::string chosen = printers.back();  // not the one the dialog starts with
-  CaptureFolder capture(env_.dir() / "capture" / chosen);
-  CaptureFolder first(env_.dir() / "capture" / printers.front());
+  CaptureFolder capture(env_, chosen);
+  CaptureFolder first(env_, printers.front());
   const struct {
     std::string name;
     std::vector<std::string> keys;
@@ -117,41 +80,22 @@ TEST_F(PrintJobOnDisplay, ThePrintDialogChoosesThePrinterAndTheCopies) {
     if (c.jobs > 0) {
       for (const CapturedJob& job : capture.WaitForNew(c.jobs)) EXPECT_EQ(job.data, "dialog label\n");
     }
-    EXPECT_TRUE(capture.NewSoFar().empty());
-    EXPECT_TRUE(first.NewSoFar().empty());
+    EXPECT_TRUE(capture.NewOnceDrained().empty());
+    EXPECT_TRUE(first.NewOnceDrained().empty());
   }
 }
 
 TEST_F(PrintJobOnDisplay, ACopyThatFindsNoPrinterIsReportedAndTheOthersStillGo) {
   ASSERT_TRUE(display_.Ready()) << "Xvfb did not come up";
-  int port = 0;
-  {
-    UniqueFd probe = Listen(0);
-    port = PortOf(probe);
-  }  // nothing listens there now: the first copy is refused
+  const int port = ClosedPort();  // the first copy is refused
   auto program = Start("PCC=3|^XAcopy^XZ", PrinterRecord(4, "127.0.0.1||" + std::to_string(port)));
   const std::string box = display_.WaitForWindow("Korvalen Error");
   ASSERT_NE(box, "") << "no error box for the refused copy";
 
   // The printer comes up while the box is open; after OK the remaining copies find it.
-  UniqueFd printer = Listen(port);
-  auto received = std::async(std::launch::async, [&printer] {
-    std::vector<std::string> connections;
-    for (int i = 0; i < 2; ++i) {
-      UniqueFd client(::accept4(printer.get(), nullptr, nullptr, SOCK_CLOEXEC));
-      std::string bytes;
-      char buffer[4096];
-      for (ssize_t n; (n = ::recv(client.get(), buffer, sizeof buffer, 0)) > 0;)
-        bytes.append(buffer, size_t(n));
-      connections.push_back(bytes);
-    }
-    return connections;
-  });
+  TcpListener printer(port);
+  auto received = printer.Receive(2);
   ASSERT_TRUE(display_.Keys(box, {"Return"}));
-  if (received.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-    ::shutdown(printer.get(), SHUT_RDWR);  // lets the waiting accept go
-    FAIL() << "the copies did not come";
-  }
   EXPECT_EQ(received.get(), (std::vector<std::string>{"^XAcopy^XZ", "^XAcopy^XZ"}));
   EXPECT_EQ(program->Wait(std::chrono::seconds(60)), 1) << "an error was shown";
 }

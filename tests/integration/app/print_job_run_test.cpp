@@ -1,147 +1,22 @@
 // Print jobs end to end: the real program started with a korvalenvi: link, as a browser does, fetches a job
 // answer from the local job server and prints it on the shared cupsd's queues, a TCP listener, a pty pair
 // and a FIFO.
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
 
-#include <future>
-#include <thread>
-
+#include "common/base64.h"
 #include "settings/settings_file.h"
-#include "platform/unique_fd.h"
 #include "support/cups_capture.h"
+#include "support/fifo_reader.h"
 #include "support/job_container.h"
 #include "support/job_server.h"
 #include "support/process.h"
+#include "support/pty_pair.h"
+#include "support/tcp_listener.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 
 namespace korvalen::test {
 namespace {
-
-using platform::UniqueFd;
-
-// A printer on loopback TCP that takes whatever connections arrived once the program has ended.
-class TcpPrinter {
- public:
-  TcpPrinter() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(fd_.get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(fd_.get(), 16) != 0 ||
-        ::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      throw std::runtime_error("no TCP listener");
-    port_ = ntohs(address.sin_port);
-  }
-  int port() const { return port_; }
-
-  // What each connection carried, in arrival order (the data of a job fits the socket buffers).
-  std::vector<std::string> Connections() {
-    std::vector<std::string> connections;
-    for (UniqueFd client; (client = UniqueFd(::accept4(fd_.get(), nullptr, nullptr, SOCK_CLOEXEC)));) {
-      std::string bytes;
-      char buffer[65536];
-      for (ssize_t n; (n = ::recv(client.get(), buffer, sizeof buffer, 0)) > 0;)
-        bytes.append(buffer, size_t(n));
-      connections.push_back(bytes);
-    }
-    return connections;
-  }
-
- private:
-  UniqueFd fd_;
-  int port_ = 0;
-};
-
-// A loopback port on which nothing listens.
-int ClosedPort() {
-  return TcpPrinter().port();
-}
-
-// A FIFO with its reader, which collects everything until the test asks for it.
-class FifoPrinter {
- public:
-  explicit FifoPrinter(std::filesystem::path path) : path_(std::move(path)) {
-    if (::mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("no FIFO");
-    fd_ = UniqueFd(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    reader_ = std::async(std::launch::async, [this] {
-      std::string bytes;
-      char buffer[65536];
-      while (!stop_) {
-        pollfd ready = {fd_.get(), POLLIN, 0};
-        if (::poll(&ready, 1, 50) <= 0) continue;
-        ssize_t n = ::read(fd_.get(), buffer, sizeof buffer);
-        if (n > 0) bytes.append(buffer, size_t(n));
-        if (n <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));  // writer gone: POLLHUP
-      }
-      return bytes;
-    });
-  }
-  ~FifoPrinter() {
-    stop_ = true;
-    if (reader_.valid()) reader_.wait();
-  }
-  const std::filesystem::path& path() const { return path_; }
-  // Everything written since it was made; the program has ended, so nothing more comes.
-  std::string Received() {
-    // The writer is gone once the program has ended; a last poll round drains what is left.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    stop_ = true;
-    return reader_.get();
-  }
-
- private:
-  std::filesystem::path path_;
-  UniqueFd fd_;
-  std::atomic<bool> stop_ = false;
-  std::future<std::string> reader_;
-};
-
-// A pty pair made by socat: the program writes to one end, the test reads the other.
-class PtyPrinter {
- public:
-  explicit PtyPrinter(const TempDir& dir)
-      : port_((dir / "ttyPRINTER").string()), host_((dir / "ttyHOST").string()) {
-    socat_ = std::make_unique<BackgroundProcess>(
-        std::vector<std::string>{"socat", "pty,raw,echo=0,link=" + port_, "pty,raw,echo=0,link=" + host_},
-        BaseEnvironment());
-    for (int i = 0; i < 250 && !(std::filesystem::exists(port_) && std::filesystem::exists(host_)); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    reader_ = UniqueFd(::open(host_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (!reader_) throw std::runtime_error("socat made no pty pair");
-  }
-  const std::string& port() const { return port_; }
-  // What arrived at the other end, once it stays quiet.
-  std::string Received() {
-    std::string bytes;
-    pollfd ready = {reader_.get(), POLLIN, 0};
-    while (::poll(&ready, 1, 500) > 0) {
-      char buffer[65536];
-      ssize_t n = ::read(reader_.get(), buffer, sizeof buffer);
-      if (n <= 0) break;
-      bytes.append(buffer, size_t(n));
-    }
-    return bytes;
-  }
-  // The line settings the program left on its end, as stty reports them.
-  std::string Settings() const {
-    ProcessOptions options;
-    options.env = BaseEnvironment();
-    return RunProcess({"stty", "-a", "-F", port_}, options).out;
-  }
-
- private:
-  std::string port_, host_;
-  std::unique_ptr<BackgroundProcess> socat_;
-  UniqueFd reader_;
-};
 
 enum class Sink { kNone, kRawQueue, kOfficeQueue, kTcp, kFifo, kPty };
 
@@ -170,22 +45,22 @@ class PrintJobRun : public testing::Test {
   PrintJobRun()
       : env_(TestEnv::Load()),
         fifo_(temp_ / "printer-fifo"),
-        pty_(temp_),
+        pty_(temp_ / "ttyPRINTER"),
         raw_(env_, "raw-capture"),
         office_(env_, "office-600") {
     environment_ = ProgramEnvironment(env_, temp_);
     WriteFile(temp_ / "precious", "keep me");
     // The pty is a serial port only because the settings list it.
     settings::SettingsFile(std::filesystem::path(environment_["XDG_CONFIG_HOME"]) / settings::kApplicationTitle /
-                      settings::kSettingsFileName)
-        .Access("SerialPorts", "/dev/ttyNONE," + pty_.port());
+                           settings::kSettingsFileName)
+        .Access("SerialPorts", "/dev/ttyNONE," + pty_.port().string());
   }
 
   std::string Expand(std::string record) const {
     const std::pair<std::string, std::string> names[] = {{"{tcp}", std::to_string(tcp_.port())},
                                                          {"{closed}", std::to_string(closed_port_)},
                                                          {"{fifo}", fifo_.path().string()},
-                                                         {"{pty}", pty_.port()},
+                                                         {"{pty}", pty_.port().string()},
                                                          {"{file}", (temp_ / "precious").string()}};
     for (const auto& [name, value] : names)
       for (size_t at; (at = record.find(name)) != std::string::npos;) record.replace(at, name.size(), value);
@@ -193,7 +68,7 @@ class PrintJobRun : public testing::Test {
   }
 
   ProcessResult Print(const std::string& answer) {
-    JobServer server(nlohmann::json::array({{{"path", "/job"}, {"body_base64", Base64(answer)}}}));
+    JobServer server(nlohmann::json::array({{{"path", "/job"}, {"body_base64", Base64Encode(answer)}}}));
     ProcessOptions options;
     options.env = environment_;
     options.timeout = std::chrono::seconds(120);
@@ -220,7 +95,7 @@ class PrintJobRun : public testing::Test {
         from_queue(office_);
         break;
       case Sink::kTcp:
-        pieces = tcp_.Connections();
+        pieces = tcp_.Waiting();
         break;
       case Sink::kFifo:
         pieces = {fifo_.Received()};
@@ -234,6 +109,13 @@ class PrintJobRun : public testing::Test {
     return pieces;
   }
 
+  // The line settings the program left on the pty, as stty reports them.
+  std::string PtySettings() const {
+    ProcessOptions options;
+    options.env = BaseEnvironment();
+    return RunProcess({"stty", "-a", "-F", pty_.port().string()}, options).out;
+  }
+
   // The office printer's duplex default as the CUPS tools see it with the program's saved options.
   std::string DuplexDefault() {
     ProcessOptions options;
@@ -243,32 +125,15 @@ class PrintJobRun : public testing::Test {
     return line == std::string::npos ? all : all.substr(line, all.find('\n', line) - line);
   }
 
-  static std::string Base64(const std::string& bytes);
-
   TempDir temp_;
   TestEnv env_;
-  TcpPrinter tcp_;
+  TcpListener tcp_;
   int closed_port_ = ClosedPort();
-  FifoPrinter fifo_;
-  PtyPrinter pty_;
+  FifoReader fifo_;
+  PtyPair pty_;
   CaptureFolder raw_, office_;
   std::map<std::string, std::string> environment_;
 };
-
-std::string PrintJobRun::Base64(const std::string& bytes) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    unsigned value = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) value |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) value |= static_cast<unsigned char>(bytes[i + 2]);
-    out.push_back(kAlphabet[(value >> 18) & 63]);
-    out.push_back(kAlphabet[(value >> 12) & 63]);
-    out.push_back(i + 1 < bytes.size() ? kAlphabet[(value >> 6) & 63] : '=');
-    out.push_back(i + 2 < bytes.size() ? kAlphabet[value & 63] : '=');
-  }
-  return out;
-}
 
 const std::string kLabel = std::string("^XA^FO50,50^A0N,40,40^FDlabel\x00\x01\xff\r\n^FS^XZ", 40);
 const std::string kText =
@@ -383,11 +248,11 @@ TEST_F(PrintJobRun, EveryKindOfTargetGetsItsBytes) {
     EXPECT_EQ(delivered.size(), c.delivered.size());
     EXPECT_TRUE(delivered == c.delivered) << "the bytes differ";
     for (const std::string& word : c.line)
-      EXPECT_NE((" " + pty_.Settings()).find(" " + word), std::string::npos) << word;
+      EXPECT_NE((" " + PtySettings()).find(" " + word), std::string::npos) << word;
     // Nothing else arrived anywhere.
-    EXPECT_TRUE(raw_.NewSoFar().empty());
-    EXPECT_TRUE(office_.NewSoFar().empty());
-    EXPECT_TRUE(tcp_.Connections().empty());
+    EXPECT_TRUE(raw_.NewOnceDrained().empty());
+    EXPECT_TRUE(office_.NewOnceDrained().empty());
+    EXPECT_TRUE(tcp_.Waiting().empty());
     EXPECT_EQ(ReadFile(temp_ / "precious"), "keep me");
   }
   EXPECT_EQ(DuplexDefault(), duplex_before) << "the saved duplex default was not put back";

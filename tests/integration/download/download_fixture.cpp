@@ -1,6 +1,5 @@
 #include "download_fixture.h"
 
-#include <cstdlib>
 #include <stdexcept>
 
 #include "common/base64.h"
@@ -13,19 +12,8 @@ void RecordingJobs::Print(std::string_view data, const net::JobSlice& job) {
   if (handed.size() == fail_on_) throw std::runtime_error("the printer went away");
 }
 
-void Download::SetUp() {
-  if (const char* home = std::getenv("XDG_CONFIG_HOME")) {
-    had_config_home_ = true;
-    saved_config_home_ = home;
-  }
-  setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
-}
-
-void Download::TearDown() {
-  if (had_config_home_)
-    setenv("XDG_CONFIG_HOME", saved_config_home_.c_str(), 1);
-  else
-    unsetenv("XDG_CONFIG_HOME");
+Download::Download() {
+  env_.Set("XDG_CONFIG_HOME", config_.path());
 }
 
 std::vector<RecordingUi::Shown> Download::Run(const std::string& url) {

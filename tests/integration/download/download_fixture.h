@@ -12,6 +12,7 @@
 #include "support/job_container.h"
 #include "support/job_server.h"
 #include "support/recording_ui.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace korvalen::test {
@@ -43,8 +44,7 @@ class RecordingJobs final {
 // machine never reach another.
 class Download : public testing::Test {
  protected:
-  void SetUp() override;
-  void TearDown() override;
+  Download();
 
   // Runs the download of `url` and returns what the user saw during it.
   std::vector<RecordingUi::Shown> Run(const std::string& url);
@@ -53,13 +53,10 @@ class Download : public testing::Test {
   static net::ClientOptions ShortTimeout();
 
   TempDir config_;
+  ScopedEnv env_;
   RecordingUi ui_;
   RecordingJobs jobs_;
   security::DownloadState state_;
-
- private:
-  std::string saved_config_home_;
-  bool had_config_home_ = false;
 };
 
 }  // namespace korvalen::test

@@ -11,14 +11,13 @@
 #include "platform/user_interface.h"
 #include "security/rsa_key_xml.h"
 #include "security/signing_key.h"
-#include "server_side.h"
+#include "support/server_side.h"
 
 namespace korvalen::test {
 namespace {
 
 using security::test::OpenSsl;
 using security::test::Tool;
-using security::test::TryTool;
 
 constexpr std::string_view kCookieMissing =
     "qvb_enc_metadata cookie was not found! The print job process was cancelled.";
@@ -27,19 +26,7 @@ constexpr std::string_view kCookieMissing =
 // and named by KORVALEN_SIGNING_KEY_FILE for the test.
 class EncryptedDownload : public Download {
  protected:
-  void SetUp() override {
-    Download::SetUp();
-    Tool({"openssl", "genrsa", "-out", (keys_ / "signing.pem").string(), "1024"});
-    Tool({"openssl", "pkey", "-in", (keys_ / "signing.pem").string(), "-pubout", "-out",
-          (keys_ / "signing-public.pem").string()});
-    WriteFile(keys_ / "signing-key.xml", Tool({"/usr/bin/python3", KORVALEN_SERVER_SIDE_SCRIPT, "signing-key",
-                                               (keys_ / "signing.pem").string()}));
-    setenv(security::kSigningKeyFileVariable, (keys_ / "signing-key.xml").c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv(security::kSigningKeyFileVariable);
-    Download::TearDown();
-  }
+  EncryptedDownload() { env_.Set(security::kSigningKeyFileVariable, keys_.xml()); }
 
   // The query parameters of a request target, still percent-encoded, in order.
   static std::vector<std::pair<std::string, std::string>> Parameters(const std::string& query) {
@@ -76,15 +63,10 @@ class EncryptedDownload : public Download {
 
     const std::string signature = Unquote(signature_parameter);
     EXPECT_EQ(signature.size(), 172u);
-    WriteFile(keys_ / "text", key_text);
-    WriteFile(keys_ / "signature", OpenSsl({"base64", "-d", "-A"}, signature));
-    const security::test::ToolRun run =
-        TryTool({"openssl", "dgst", "-sha1", "-verify", (keys_ / "signing-public.pem").string(), "-signature",
-                 (keys_ / "signature").string(), (keys_ / "text").string()});
-    EXPECT_EQ(run.out, "Verified OK\n");
+    EXPECT_TRUE(keys_.Verifies(key_text, signature));
   }
 
-  TempDir keys_;
+  security::test::SigningKeyFiles keys_;
 };
 
 TEST_F(EncryptedDownload, TheSignedClientKeyTravelsAndTheCookieIsKept) {
@@ -159,8 +141,8 @@ TEST_F(EncryptedDownload, WithoutTheCookieNothingPrintsWhateverTheStatus) {
 
 TEST_F(EncryptedDownload, AMissingSigningKeyEndsTheDownloadBeforeAnyRequest) {
   JobServer server(nlohmann::json::array({Answer(SingleJob("content", "record"))}));
-  const std::string missing = (keys_ / "no-such-key.xml").string();
-  setenv(security::kSigningKeyFileVariable, missing.c_str(), 1);
+  const std::string missing = (keys_.dir() / "no-such-key.xml").string();
+  env_.Set(security::kSigningKeyFileVariable, missing);
   const std::string url = server.Url("/job?encrypt=true");
 
   const std::vector<RecordingUi::Shown> shown = Run(url);

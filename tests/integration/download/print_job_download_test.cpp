@@ -3,32 +3,17 @@
 #include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include "download_fixture.h"
 #include "net/job_download.h"
-#include "platform/unique_fd.h"
 #include "platform/user_interface.h"
 #include "settings/settings_file.h"
+#include "support/tcp_listener.h"
 
 namespace korvalen::test {
 namespace {
 
 using testing::StartsWith;
-
-// A loopback port on which nothing listens: bound once to get it, then freed.
-int ClosedPort() {
-  platform::UniqueFd fd(::socket(AF_INET, SOCK_STREAM, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    throw std::runtime_error("no free port");
-  return ntohs(address.sin_port);
-}
 
 TEST_F(Download, EveryJobOfTheContainerIsHandedOverInOrder) {
   const struct {

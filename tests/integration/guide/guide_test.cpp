@@ -1,11 +1,8 @@
 // The web developer's guide, run: the installed-style program started with korvalenvi: URLs, exactly as a
 // browser starts it, against the reference job server of tools/ building every kind of job the guide
 // documents. What the printers received and what the server logged are the checks.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -13,9 +10,9 @@
 #include <set>
 
 #include "fixtures/pdf/pdf_fixtures.h"
-#include "platform/unique_fd.h"
 #include "reference_server.h"
 #include "support/cups_capture.h"
+#include "support/fifo_reader.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
@@ -110,15 +107,13 @@ TEST_F(Guide, RawJobsReachAnInstalledPrinterAPortAndANetworkPrinter) {
   // A device the test reads: a FIFO whose read end is open before the client writes (the client takes
   // character devices and FIFOs only, never a plain file a page could name).
   TempDir out;
-  ASSERT_EQ(::mkfifo((out / "device").c_str(), 0600), 0);
-  platform::UniqueFd reader(::open((out / "device").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  ASSERT_TRUE(reader);
+  FifoReader device(out / "device");
   const std::string label = "^XA^FO50,50^A0N,40,40^FDGuide label^FS^XZ\n";
   const json jobs = {
       {"labels",
        json::array({
            {{"printer", Installed("raw-capture")}, {"raw", label}, {"copies", 2}},
-           {{"printer", {{"kind", "port"}, {"path", (out / "device").string()}}},
+           {{"printer", {{"kind", "port"}, {"path", device.path().string()}}},
             {"raw", "to the device"},
             {"copies", 3}},
            {{"printer", {{"kind", "network"}, {"host", "127.0.0.1"}, {"port", env_.SocketListenerPort()}}},
@@ -134,10 +129,7 @@ TEST_F(Guide, RawJobsReachAnInstalledPrinterAPortAndANetworkPrinter) {
 
   const std::vector<CapturedJob> copies = raw_queue.WaitForNew(2);
   for (const CapturedJob& copy : copies) EXPECT_EQ(copy.data, label) << "raw data arrives byte for byte";
-  std::string device(100, '\0');
-  const ssize_t got = ::read(reader.get(), device.data(), device.size());
-  device.resize(got > 0 ? static_cast<size_t>(got) : 0);
-  EXPECT_EQ(device, "to the deviceto the deviceto the device");
+  EXPECT_EQ(device.Received(), "to the deviceto the deviceto the device");
   EXPECT_EQ(socket.WaitForNew(1).at(0).data, "over TCP");
 }
 
@@ -221,7 +213,7 @@ TEST_F(Guide, InstalledPrinterRecordsChooseTrayPaperAndDuplexOrFailClearly) {
     EXPECT_EQ(refused.exit_code, 1);
     EXPECT_EQ(refused.err, "[Korvalen Error]\n" + failure.message + "\n\n");
   }
-  EXPECT_TRUE(office.NewSoFar().empty());
+  EXPECT_TRUE(office.NewOnceDrained().empty());
 }
 
 TEST_F(Guide, EncryptedFilesAndPasswordsDecryptWithTheKeyTheClientSent) {
@@ -271,7 +263,7 @@ TEST_F(Guide, AKeyNotSignedByTheInstallationIsRefusedAndNothingPrints) {
   EXPECT_THAT(run.err, HasSubstr("is not valid (Status Code: 403). The print job process was cancelled."));
   EXPECT_THAT(run.err, HasSubstr("the signature of the public key does not verify"));
   EXPECT_EQ(server.Log().back()["refused"], "the signature of the public key does not verify");
-  EXPECT_TRUE(raw_queue.NewSoFar().empty());
+  EXPECT_TRUE(raw_queue.NewOnceDrained().empty());
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ nlohmann::json Answer(const std::string& body) {
 }
 
 TEST_F(Hostile, ADamagedContainerIsRefusedWholeAndPrintsNothing) {
-  const std::string record = Record(kPrinter, "raw-capture");
+  const std::string record = PrinterRecord(kPrinter, "raw-capture");
   const struct {
     std::string name;
     std::string body;
@@ -60,7 +60,7 @@ TEST_F(Hostile, ADamagedContainerIsRefusedWholeAndPrintsNothing) {
     EXPECT_THAT(r.process.err, HasSubstr("The job container is damaged: " + c.reason))
         << r.process.err.substr(r.process.err.rfind('\n', r.process.err.size() - 3));
   }
-  EXPECT_TRUE(capture.NewSoFar().empty());
+  EXPECT_TRUE(capture.NewOnceDrained().empty());
 }
 
 // Gzip of `size` zero bytes, made in pieces so that the test itself stays small.
@@ -122,7 +122,7 @@ TEST_F(Hostile, AnAnswerTooLargeForMemoryEndsWithAMessage) {
 }
 
 TEST_F(Hostile, LengthsThatLieEndWithAMessageAndPrintNothing) {
-  const std::string job = SingleJob("PCC=1|label", Record(kPrinter, "raw-capture"));
+  const std::string job = SingleJob("PCC=1|label", PrinterRecord(kPrinter, "raw-capture"));
   const struct {
     std::string name;
     nlohmann::json answer;
@@ -146,12 +146,12 @@ TEST_F(Hostile, LengthsThatLieEndWithAMessageAndPrintNothing) {
     EXPECT_EQ(r.process.exit_code, 1);
     EXPECT_THAT(r.process.err, HasSubstr(c.message)) << r.process.err.substr(0, 3000);
   }
-  EXPECT_TRUE(capture.NewSoFar().empty());
+  EXPECT_TRUE(capture.NewOnceDrained().empty());
 }
 
 TEST_F(Hostile, ASlowButMovingAnswerIsWaitedFor) {
   WriteFile(run_.settings_file(), "<?xml version=\"1.0\"?>\n<CONFIG PortPaths=\"/dev/null\"/>\n");
-  const std::string job = SingleJob("PCC=3|0123456789", Record(kPort, "/dev/null"));
+  const std::string job = SingleJob("PCC=3|0123456789", PrinterRecord(kPort, "/dev/null"));
   JobServer server(nlohmann::json::array(
       {{{"path", "/job"}, {"body_base64", Base64Encode(job)}, {"chunk_size", 2}, {"drip", 0.05}}}));
   const BoundedResult r = CheckedJob(server.Url("/job"));

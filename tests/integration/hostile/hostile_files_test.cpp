@@ -1,17 +1,11 @@
 // What a job may name on the user's computer: package members that climb out or link, port paths that are
 // no devices, copy counts; and the user's own settings file when it is a link, huge or damaged.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <future>
-#include <thread>
 
 #include "common/base64.h"
 #include "common/url_escape.h"
 #include "hostile_fixture.h"
-#include "platform/unique_fd.h"
+#include "support/fifo_reader.h"
 #include "support/job_server.h"
 
 namespace fs = std::filesystem;
@@ -70,14 +64,14 @@ TEST_F(Hostile, APackageNeverWritesOutsideItsFolder) {
   CaptureFolder capture(Env(), "raw-capture");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string job = SingleJob("qvbPFG:" + ZipOf(c.members), Record(kPrinter, "raw-capture"));
+    const std::string job = SingleJob("qvbPFG:" + ZipOf(c.members), PrinterRecord(kPrinter, "raw-capture"));
     JobServer server(nlohmann::json::array({Answer(job)}));
     const BoundedResult r = CheckedJob(server.Url("/job"));
     EXPECT_EQ(r.process.exit_code, 1);
     EXPECT_THAT(r.process.err, HasSubstr(c.message)) << r.process.err;
     EXPECT_FALSE(fs::exists(fs::symlink_status(outside)));
   }
-  EXPECT_TRUE(capture.NewSoFar().empty());
+  EXPECT_TRUE(capture.NewOnceDrained().empty());
 }
 
 TEST_F(Hostile, APortPathThatIsNoDeviceIsRefusedAndLeftAlone) {
@@ -90,7 +84,7 @@ TEST_F(Hostile, APortPathThatIsNoDeviceIsRefusedAndLeftAlone) {
   for (const fs::path& path : {home / "precious", home / "folder", home / "link-to-file",
                                home / "link-to-folder", home / "dangling", home / "missing"}) {
     SCOPED_TRACE(path.string());
-    const std::string job = SingleJob("PCC=2|overwrite", Record(kPort, path.string()));
+    const std::string job = SingleJob("PCC=2|overwrite", PrinterRecord(kPort, path.string()));
     JobServer server(nlohmann::json::array({Answer(job)}));
     const BoundedResult r = CheckedJob(server.Url("/job"));
     EXPECT_EQ(r.process.exit_code, 1);
@@ -100,37 +94,16 @@ TEST_F(Hostile, APortPathThatIsNoDeviceIsRefusedAndLeftAlone) {
 }
 
 TEST_F(Hostile, AThousandCopiesGoToTheDeviceInBoundedMemory) {
-  const fs::path fifo = run_.home() / "port";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  // The reader stands for the device; it is opened first so that the program's open does not wait.
-  platform::UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  ASSERT_TRUE(reader);
-  std::atomic<bool> finished = false;
+  // The reader stands for the device; it is open before the program's open, which then does not wait.
+  FifoReader device(run_.home() / "port");
   const std::size_t expected = 1000 * 1000;
-  auto received = std::async(std::launch::async, [&] {
-    std::string bytes;
-    char buffer[65536];
-    // Read until every copy is in or the program has ended: a pipe without a writer reads as empty.
-    while (bytes.size() < expected) {
-      const ssize_t n = ::read(reader.get(), buffer, sizeof buffer);
-      if (n > 0) {
-        bytes.append(buffer, static_cast<size_t>(n));
-      } else if (finished) {
-        break;
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    }
-    return bytes;
-  });
   const std::string label(1000, 'L');
-  const std::string job = SingleJob("PCC=1000|" + label, Record(kPort, fifo.string()));
+  const std::string job = SingleJob("PCC=1000|" + label, PrinterRecord(kPort, device.path().string()));
   JobServer server(nlohmann::json::array({Answer(job)}));
   const BoundedResult r = CheckedJob(server.Url("/job"));
-  finished = true;
   EXPECT_EQ(r.process.exit_code, 0);
   EXPECT_EQ(r.process.err, "");
-  const std::string bytes = received.get();
+  const std::string bytes = device.Received();
   EXPECT_EQ(bytes.size(), expected);
   EXPECT_EQ(bytes.find_first_not_of('L'), std::string::npos);
 }
@@ -194,9 +167,9 @@ TEST_F(Hostile, ADamagedSettingsFileIsNamedAndStopsOnlyWhatNeedsASetting) {
 
   JobServer server(nlohmann::json::array(
       {{{"path", "/print"},
-        {"body_base64", Base64Encode(SingleJob("PCC=1|label", Record(kPrinter, "raw-capture")))}},
+        {"body_base64", Base64Encode(SingleJob("PCC=1|label", PrinterRecord(kPrinter, "raw-capture")))}},
        {{"path", "/serial"},
-        {"body_base64", Base64Encode(SingleJob("label", Record(3, "/dev/ttyNONE|9600|8|0|0|0")))}},
+        {"body_base64", Base64Encode(SingleJob("label", PrinterRecord(3, "/dev/ttyNONE|9600|8|0|0|0")))}},
        {{"path", "/p"}, {"body", "pong"}}}));
   const auto job = [](const std::string& url) { return "korvalenvi:" + PercentEncode(url); };
   const std::string gone = "http://127.0.0.1:1";

@@ -12,32 +12,6 @@ namespace fs = std::filesystem;
 
 namespace korvalen::test {
 
-std::string Int32(std::int64_t value) {
-  const auto bits = static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
-  std::string out;
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((bits >> shift) & 0xFF));
-  return out;
-}
-
-std::string SingleJob(const std::string& content, const std::string& record) {
-  return std::string("cpj\x02", 4) + Int32(static_cast<std::int64_t>(content.size())) +
-         Int32(static_cast<std::int64_t>(content.size() + record.size())) + content + record;
-}
-
-std::string JobGroup(const std::vector<std::pair<std::string, std::string>>& jobs) {
-  std::string index;
-  std::string data;
-  for (const auto& [content, record] : jobs) {
-    data += Int32(static_cast<std::int64_t>(content.size())) + content + record;
-    index += Int32(static_cast<std::int64_t>(data.size()));
-  }
-  return std::string("cpjg\x02", 5) + Int32(static_cast<std::int64_t>(jobs.size())) + index + data;
-}
-
-std::string Record(unsigned char kind, const std::string& target) {
-  return std::string(1, static_cast<char>(kind)) + target;
-}
-
 // The settings folder exists as after the program's first run, which makes it.
 HostileRun::HostileRun() : env_(ProgramEnvironment(temp_)) {
   fs::create_directories(settings_file().parent_path());

@@ -6,17 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "support/job_container.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace korvalen::test {
-
-// Job containers as a server sends them.
-std::string Int32(std::int64_t value);
-std::string SingleJob(const std::string& content, const std::string& record);
-std::string JobGroup(const std::vector<std::pair<std::string, std::string>>& jobs);
-// A printer record: its kind byte, then its target text.
-std::string Record(unsigned char kind, const std::string& target);
 
 // The limits a hostile run gets. The address-space limit is left out under AddressSanitizer, whose shadow
 // memory alone exceeds any sensible bound; the peak resident size is measured either way.

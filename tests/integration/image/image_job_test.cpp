@@ -1,7 +1,6 @@
 #include "image_job_test.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <sstream>
 
 #include "support/process.h"
@@ -77,24 +76,15 @@ void Convert(const std::vector<std::string>& arguments) {
   korvalen::test::RunTool(argv);
 }
 
-std::string Trailer(const std::string& fields) {
-  std::string trailer = fields + "|";
-  std::string length = std::to_string(trailer.size() + 1);
-  while (std::to_string(trailer.size() + length.size()) != length)
-    length = std::to_string(trailer.size() + length.size());
-  return trailer + length;
-}
-
 void ImageJobTest::SetUpTestSuite() {
-  env_ = new korvalen::test::TestEnv(korvalen::test::TestEnv::Load());
-  home_ = new korvalen::test::TempDir();
-  // libcups reads both once, at its first use in the process.
-  ::setenv("CUPS_SERVER", env_->CupsServer().c_str(), 1);
-  ::setenv("HOME", home_->path().c_str(), 1);
-  cupsSetServer(nullptr);
+  cups_ = std::make_unique<korvalen::test::CupsClient>();
 }
 
-ImageJobTest::ImageJobTest() : capture_(*env_, kQueue) {
+void ImageJobTest::TearDownTestSuite() {
+  cups_.reset();
+}
+
+ImageJobTest::ImageJobTest() : capture_(cups_->env(), kQueue) {
   printer_.SetPrinter(kQueue);
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +12,7 @@
 #include "jobs/print_session.h"
 #include "printer/cups_printer.h"
 #include "support/cups_capture.h"
+#include "support/cups_client.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
@@ -54,13 +55,11 @@ int PdfPageCount(const std::filesystem::path& pdf);
 // ImageMagick's convert with these arguments; the last one is the file it writes.
 void Convert(const std::vector<std::string>& arguments);
 
-// The trailer with its length appended, as the server writes it.
-std::string Trailer(const std::string& fields);
-
 // A job printed on the office queue through a session of its own, with the boxes it shows recorded.
 class ImageJobTest : public ::testing::Test {
  public:
   static void SetUpTestSuite();
+  static void TearDownTestSuite();
 
  protected:
   ImageJobTest();
@@ -72,8 +71,7 @@ class ImageJobTest : public ::testing::Test {
 
   std::vector<std::string> TextsSince(size_t before) const;
 
-  static inline korvalen::test::TestEnv* env_ = nullptr;
-  static inline korvalen::test::TempDir* home_ = nullptr;
+  static inline std::unique_ptr<korvalen::test::CupsClient> cups_;
 
   korvalen::test::TempDir folder_;
   korvalen::test::CaptureFolder capture_;

@@ -15,9 +15,8 @@
 #include "render/free_object.h"
 #include "render/jpeg_frame.h"
 #include "security/rsa_key_pair.h"
-#include "security/rsa_key_xml.h"
-#include "server_side.h"
 #include "support/process.h"
+#include "support/server_side.h"
 
 namespace korvalen::render::test {
 namespace {
@@ -219,7 +218,7 @@ TEST_F(PrintImageFileTest, FilesThatAreNotWhatTheyClaimFailClearlyAndPrintNothin
     }
     EXPECT_FALSE(printer_.Printing());
   }
-  EXPECT_TRUE(capture_.NewSoFar().empty());
+  EXPECT_TRUE(capture_.NewOnceDrained().empty());
   EXPECT_TRUE(recording_.shown().empty());
 }
 
@@ -254,17 +253,14 @@ class EncryptedImageTest : public PrintImageFileTest {
   EncryptedImageTest() {
     session_.download.EncryptJob = true;
     session_.download.ClientKey = security::CreateClientKey(security::kClientKeyBits);
-    server_ =
-        std::make_unique<security::test::Server>(security::ExportPublicKey(*session_.download.ClientKey));
-    session_.download.EncMetadata = server_->Cookie("pass phrase", "saltsalt", "initialisation v", "1000");
+    encryption_ = std::make_unique<security::test::JobFileEncryption>(*session_.download.ClientKey);
+    session_.download.EncMetadata = encryption_->Cookie();
   }
   // The plain file replaced by its encrypted form.
   void Encrypt(const std::filesystem::path& path) {
-    const std::string plain = korvalen::test::ReadFile(path);
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        << security::test::OpenSslEncrypt(plain, "pass phrase", "saltsalt", "initialisation v", 1000);
+    korvalen::test::WriteFile(path, encryption_->Encrypt(korvalen::test::ReadFile(path)));
   }
-  std::unique_ptr<security::test::Server> server_;
+  std::unique_ptr<security::test::JobFileEncryption> encryption_;
 };
 
 TEST_F(EncryptedImageTest, IsDecryptedInMemoryAndPrinted) {
@@ -294,13 +290,13 @@ TEST_F(EncryptedImageTest, DecryptedJpegGoesIntoTheDocumentAsItIs) {
 TEST_F(EncryptedImageTest, DecryptionFailureIsReportedAndNothingPrints) {
   const std::filesystem::path path = Solid("secret.png", "30x30", "red");
   Encrypt(path);
-  session_.download.EncMetadata = server_->Cookie("another phrase", "saltsalt", "initialisation v", "1000");
+  session_.download.EncMetadata = encryption_->Cookie("another phrase");
   PrintImageFile(session_, path, 1);
   ASSERT_EQ(recording_.Texts().size(), 1u);
   EXPECT_EQ(recording_.Texts()[0].rfind("Error while decrypting: DecryptionError\r\n", 0), 0u)
       << recording_.Texts()[0];
   EXPECT_EQ(closes_, 1);
-  EXPECT_TRUE(capture_.NewSoFar().empty());
+  EXPECT_TRUE(capture_.NewOnceDrained().empty());
 }
 
 TEST_F(EncryptedImageTest, DecryptedContentIsRecognisedByContentAlone) {
@@ -308,7 +304,7 @@ TEST_F(EncryptedImageTest, DecryptedContentIsRecognisedByContentAlone) {
   std::ofstream(path) << "decrypts to text, not to a picture";
   Encrypt(path);
   EXPECT_THROW(PrintImageFile(session_, path, 1), EImageError);
-  EXPECT_TRUE(capture_.NewSoFar().empty());
+  EXPECT_TRUE(capture_.NewOnceDrained().empty());
 }
 
 // `jpeg` with its last scan repeated until it has `scans` scans.

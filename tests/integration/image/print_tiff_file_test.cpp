@@ -16,14 +16,15 @@
 #include "render/duplex_prompt.h"
 #include "render/options_trailer.h"
 #include "security/rsa_key_pair.h"
-#include "security/rsa_key_xml.h"
-#include "server_side.h"
+#include "support/job_container.h"
 #include "support/process.h"
+#include "support/server_side.h"
 
 namespace korvalen::render::test {
 namespace {
 
 using korvalen::test::CapturedJob;
+using korvalen::test::OptionsTrailer;
 using korvalen::test::Raster;
 using korvalen::test::RasterisePage;
 
@@ -88,7 +89,7 @@ class PrintTiffFileTest : public ImageJobTest {
 
   std::filesystem::path JobFile(const std::string& image, const std::string& fields) {
     const std::filesystem::path path = folder_.path() / "scan.wtif";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << image << Trailer(fields);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << image << OptionsTrailer(fields);
     return path;
   }
 
@@ -137,7 +138,7 @@ TEST_F(PrintTiffFileTest, CancelAtThePromptKeepsTheFirstHalfOnly) {
   ASSERT_EQ(recording_.shown().size(), 1u);
   EXPECT_EQ(recording_.shown()[0].text, "Turn the sheets");
   EXPECT_FALSE(printer_.Printing());
-  EXPECT_TRUE(capture_.NewSoFar().empty());
+  EXPECT_TRUE(capture_.NewOnceDrained().empty());
   EXPECT_EQ(closes_, 0);
 }
 
@@ -284,7 +285,7 @@ TEST_F(PrintTiffFileTest, PrintingFailuresAreReportedAndTheStartedJobEnded) {
       capture_.WaitForNew(1);
     }
   }
-  EXPECT_TRUE(capture_.NewSoFar().empty());
+  EXPECT_TRUE(capture_.NewOnceDrained().empty());
 }
 
 TEST_F(PrintTiffFileTest, HostileFilesEndClearlyInBoundedTime) {
@@ -295,7 +296,7 @@ TEST_F(PrintTiffFileTest, HostileFilesEndClearlyInBoundedTime) {
   EXPECT_EQ(
       TextsSince(before),
       std::vector<std::string>{"Error: EImageError\r\nThe image has 10000 pages; at most 5000 are printed."});
-  EXPECT_TRUE(capture_.NewSoFar().empty());
+  EXPECT_TRUE(capture_.NewOnceDrained().empty());
 
   // A directory chain that runs back to its start is read once around.
   WriteTinyPages(many, 3);
@@ -310,18 +311,17 @@ TEST_F(PrintTiffFileTest, UnreadableOptionsReachTheCallerBeforeAnythingPrints) {
   EXPECT_THROW(Print(JobFile(ThreeColours(), "0|A|0|x|0|D|0|0|1")), std::runtime_error);
   EXPECT_THROW(Print(JobFile(ThreeColours(), "0|1-|0|0|0|D|0|0|1")), std::runtime_error);
   EXPECT_EQ(recording_.Texts(), std::vector<std::string>{});
-  EXPECT_TRUE(capture_.NewSoFar().empty());
+  EXPECT_TRUE(capture_.NewOnceDrained().empty());
 }
 
 TEST_F(PrintTiffFileTest, EncryptedJobPrintsFromItsDecryptedContent) {
   session_.download.EncryptJob = true;
   session_.download.ClientKey = security::CreateClientKey(security::kClientKeyBits);
-  const security::test::Server server(security::ExportPublicKey(*session_.download.ClientKey));
-  session_.download.EncMetadata = server.Cookie("pass phrase", "saltsalt", "initialisation v", "1000");
-  const std::string plain = ThreeColours() + Trailer("0|2|0|0|0|D|0|0|1");
+  const security::test::JobFileEncryption encryption(*session_.download.ClientKey);
+  session_.download.EncMetadata = encryption.Cookie();
+  const std::string plain = ThreeColours() + OptionsTrailer("0|2|0|0|0|D|0|0|1");
   const std::filesystem::path path = folder_.path() / "secret.wtif";
-  std::ofstream(path, std::ios::binary)
-      << security::test::OpenSslEncrypt(plain, "pass phrase", "saltsalt", "initialisation v", 1000);
+  korvalen::test::WriteFile(path, encryption.Encrypt(plain));
   Print(path);
   EXPECT_EQ(PageColours(capture_.WaitForNew(1).at(0)), (std::vector<uint32_t>{kGreen}));
   EXPECT_EQ(recording_.Texts(), std::vector<std::string>{});

@@ -8,6 +8,7 @@
 #include "platform/unique_fd.h"
 #include "rawout/copy_prefix.h"
 #include "support/cups_capture.h"
+#include "support/scoped_env.h"
 
 namespace korvalen::jobs::test {
 namespace {
@@ -48,12 +49,13 @@ TEST_F(JobsTest, AnUnknownPaperNamesThePrinterAndPrintsNothing) {
   EXPECT_EQ(ui_.Texts()[0].rfind("Printer Name: \"office-600\" - Error: ", 0), 0u) << ui_.Texts()[0];
   EXPECT_NE(ui_.Texts()[0].find("NoSuchPaper"), std::string::npos);
   EXPECT_EQ(closed_, 1);
-  EXPECT_TRUE(office.NewSoFar().empty());
+  EXPECT_TRUE(office.NewOnceDrained().empty());
 }
 
 TEST_F(JobsTest, ACustomPaperFieldSetsTheSizeInPrinterDots) {
   korvalen::test::TempDir temp;
-  ::setenv("TMPDIR", temp.path().c_str(), 1);
+  korvalen::test::ScopedEnv env;
+  env.Set("TMPDIR", temp.path());
   Run(MakeJob("qvbPF:page.wtxt|x", 1, "office-600|0|def|PW=8.5;PH=11"));
   EXPECT_EQ(session_.CustomPaperSize, (CustomPaperSize{5100, 6600}));
   Run(MakeJob("qvbPF:page.wtxt|x", 1,
@@ -63,7 +65,8 @@ TEST_F(JobsTest, ACustomPaperFieldSetsTheSizeInPrinterDots) {
 
 TEST_F(JobsTest, ADuplexFieldHoldsOnlyWhileTheJobPrints) {
   korvalen::test::TempDir temp;
-  ::setenv("TMPDIR", temp.path().c_str(), 1);
+  korvalen::test::ScopedEnv env;
+  env.Set("TMPDIR", temp.path());
   std::string during;
   paths_.text = [&](PrintSession&, const std::filesystem::path&, int) {
     during = Cups({"lpoptions", "-p", "office-600"}).out;
@@ -78,7 +81,8 @@ TEST_F(JobsTest, ADuplexFieldHoldsOnlyWhileTheJobPrints) {
 TEST_F(JobsTest, ADuplexDefaultGoesBackOnThePrinterItWasChangedOnWhenTheJobFallsBack) {
   // The missing printer's duplex field changes the printer selected before; the job prints on the default.
   korvalen::test::TempDir temp;
-  ::setenv("TMPDIR", temp.path().c_str(), 1);
+  korvalen::test::ScopedEnv env;
+  env.Set("TMPDIR", temp.path());
   paths_.text = [](PrintSession&, const std::filesystem::path&, int) {};
   Run(MakeJob("qvbPF:first.wtxt|text", 1, "everywhere"));
   Run(MakeJob("qvbPF:second.wtxt|text", 1, "No Such Printer|1|def|def|2"));
@@ -123,7 +127,7 @@ TEST_F(JobsTest, ACancelledPrintDialogPrintsNothingAndAnUnknownKindDoesNothing) 
   Run(MakeJob("kind seven", 7, "whatever"));
   Run({"x", 1, 0});  // a record of no bytes
   EXPECT_EQ(closed_, 1);
-  EXPECT_TRUE(office.NewSoFar().empty());
+  EXPECT_TRUE(office.NewOnceDrained().empty());
 }
 
 TEST_F(JobsTest, AConfirmedPrintDialogPrintsOnTheChosenPrinterWithItsCopies) {

@@ -5,6 +5,7 @@
 #include "platform/temp_folder.h"
 #include "rawout/copy_prefix.h"
 #include "support/cups_capture.h"
+#include "support/scoped_env.h"
 
 namespace korvalen::jobs::test {
 namespace {
@@ -26,10 +27,11 @@ class JobPackageTest : public JobsTest {
  protected:
   void SetUp() override {
     JobsTest::SetUp();
-    ::setenv("TMPDIR", temp_.path().c_str(), 1);
+    env_.Set("TMPDIR", temp_.path());
   }
   std::filesystem::path Temp() const { return platform::PrivateTempFolder(); }
   korvalen::test::TempDir temp_;
+  korvalen::test::ScopedEnv env_;
 };
 
 TEST_F(JobPackageTest, ASingleFilePrintsWithItsCopiesAndIsDeletedUnlessKept) {
@@ -57,7 +59,7 @@ TEST_F(JobPackageTest, AnUnknownTypeGoesToTheSpoolerAsItIsInOneJob) {
   EXPECT_EQ(jobs[0].info.value("copies", 0), 2) << jobs[0].info.dump();
   EXPECT_FALSE(std::filesystem::exists(session_.WorkingFolder().Path() / "notes.txt"));
   EXPECT_TRUE(printed_.empty());
-  EXPECT_TRUE(office.NewSoFar().empty());
+  EXPECT_TRUE(office.NewOnceDrained().empty());
 }
 
 TEST_F(JobPackageTest, SixBytesOfPrefixAreRawDataAndACountWithoutDigitsStopsTheResponse) {

@@ -56,7 +56,7 @@ class ProgramPackage : public testing::Test {
   ProcessResult RunJob(const std::vector<std::pair<std::string, std::string>>& jobs) {
     std::vector<std::pair<std::string, std::string>> container;
     for (const auto& [content, printer] : jobs) container.emplace_back(content, InstalledPrinter(printer));
-    return RunProgramOnJob(JobGroupContainer(container), environment_);
+    return RunProgramOnJob(JobGroup(container), environment_);
   }
 
   std::filesystem::path TempFolder() const {

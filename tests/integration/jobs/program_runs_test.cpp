@@ -1,9 +1,7 @@
 // Runs of the real program side by side and one after another: launches at the same moment print their own
 // documents, a run killed in the middle is put right by the next start, and copy counts and device writes
 // that cannot be honoured end in an error.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,11 +13,11 @@
 #include "common/base64.h"
 #include "common/url_escape.h"
 #include "fixtures/pdf/pdf_fixtures.h"
-#include "platform/unique_fd.h"
 #include "support/cups_capture.h"
 #include "support/job_server.h"
 #include "support/process.h"
 #include "support/program_job.h"
+#include "support/pty_pair.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 
@@ -39,11 +37,7 @@ std::string PortRecord(const std::string& path) {
 std::string ManualDuplexPdf() {
   TempDir dir;
   WritePdf(dir / "doc.pdf", NumberedPages(4));
-  const std::string trailer = "0|0|A|0|0|N|1|D|0|0|0|";
-  std::string length = std::to_string(trailer.size() + 1);
-  while (std::to_string(trailer.size() + length.size()) != length)
-    length = std::to_string(trailer.size() + length.size());
-  return "qvbPF:doc.wpdf|" + ReadFile(dir / "doc.pdf") + trailer + length;
+  return "qvbPF:doc.wpdf|" + ReadFile(dir / "doc.pdf") + OptionsTrailer("0|0|A|0|0|N|1|D|0|0|0");
 }
 
 class ProgramRuns : public testing::Test {
@@ -96,15 +90,14 @@ TEST_F(ProgramRuns, LaunchesAtTheSameMomentEachPrintTheirOwnDocument) {
   std::vector<std::string> sent;
   for (int i = 0; i < kLaunches; ++i) {
     sent.push_back("Document of launch " + std::to_string(i) + "\n" + std::string(20000 + 997 * i, 'a' + i));
-    answers.push_back(
-        Answer("/job" + std::to_string(i) + "/",
-               JobGroupContainer({{"qvbPF:same.txt|" + sent.back(), InstalledPrinter("raw-capture")}})));
+    answers.push_back(Answer("/job" + std::to_string(i) + "/",
+                             JobGroup({{"qvbPF:same.txt|" + sent.back(), InstalledPrinter("raw-capture")}})));
   }
   JobServer server(answers);
   std::vector<std::future<ProcessResult>> runs;
   for (int i = 0; i < kLaunches; ++i)
-    runs.push_back(
-        std::async(std::launch::async, [&, i] { return Launch(server.Url("/job" + std::to_string(i) + "/")); }));
+    runs.push_back(std::async(std::launch::async,
+                              [&, i] { return Launch(server.Url("/job" + std::to_string(i) + "/")); }));
   for (auto& run : runs) {
     const ProcessResult r = run.get();
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -115,8 +108,9 @@ TEST_F(ProgramRuns, LaunchesAtTheSameMomentEachPrintTheirOwnDocument) {
   std::sort(sent.begin(), sent.end());
   ASSERT_EQ(printed.size(), sent.size());
   for (size_t i = 0; i < sent.size(); ++i)
-    EXPECT_TRUE(printed[i] == sent[i]) << "a launch printed another launch's document: "
-                                       << printed[i].substr(0, 40) << " (" << printed[i].size() << " bytes)";
+    EXPECT_TRUE(printed[i] == sent[i])
+        << "a launch printed another launch's document: " << printed[i].substr(0, 40) << " ("
+        << printed[i].size() << " bytes)";
   EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
 }
 
@@ -124,8 +118,7 @@ TEST_F(ProgramRuns, LaunchesAtTheSameMomentEachPrintTheirOwnDocument) {
 // next start puts the default back and removes them, whatever that start was for.
 TEST_F(ProgramRuns, TheNextStartPutsRightWhatAKilledRunLeft) {
   CaptureFolder office(env_, "office-600");
-  const std::string job =
-      JobGroupContainer({{ManualDuplexPdf(), InstalledPrinter("office-600|0|def|def|2")}});
+  const std::string job = JobGroup({{ManualDuplexPdf(), InstalledPrinter("office-600|0|def|def|2")}});
   // A prompt answered: the job ends and puts the default back.
   ASSERT_EQ(RunProgramOnJob(job, environment_, "cancel\n").exit_code, 0);
   office.WaitForNew(1);
@@ -166,11 +159,8 @@ TEST_F(ProgramRuns, TheNextStartPutsRightWhatAKilledRunLeft) {
 // Counts beyond what a spooler takes and writes a device refuses end the job with a message, not in hours
 // of work or in silence; terminals are no printers.
 TEST_F(ProgramRuns, CopiesAndDeviceWritesThatCannotBeHonouredAreReported) {
-  int controller = -1;
-  int terminal = -1;
-  char tty[256] = {};
-  ASSERT_EQ(::openpty(&controller, &terminal, tty, nullptr, nullptr), 0);
-  const platform::UniqueFd own_controller(controller), own_terminal(terminal);
+  PtyPair terminal(temp_ / "terminal");
+  const std::string tty = terminal.terminal().string();
   ListPortPaths("/dev/null,/dev/full");
   CaptureFolder raw(env_, "raw-capture");
   const struct {
@@ -185,19 +175,16 @@ TEST_F(ProgramRuns, CopiesAndDeviceWritesThatCannotBeHonouredAreReported) {
        "The job asks for 10000 copies; at most 9999 copies can be printed"},
       {"a full device", "PCC=2|label", PortRecord("/dev/full"),
        "Could not print to port \"/dev/full\".\nError: 28 - No space left on device"},
-      {"a terminal", "\x1b]0;typed\x07", PortRecord(tty),
-       "Could not print to port \"" + std::string(tty) + "\""},
+      {"a terminal", "\x1b]0;typed\x07", PortRecord(tty), "Could not print to port \"" + tty + "\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const ProcessResult r = RunJob(JobGroupContainer({{c.content, c.record}}));
+    const ProcessResult r = RunJob(JobGroup({{c.content, c.record}}));
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
-  char echoed[64];
-  ASSERT_EQ(::fcntl(controller, F_SETFL, O_NONBLOCK), 0);
-  EXPECT_EQ(::read(controller, echoed, sizeof echoed), -1) << "the terminal received bytes";
-  EXPECT_TRUE(raw.NewSoFar().empty());
+  EXPECT_EQ(terminal.Received(), "") << "the terminal received bytes";
+  EXPECT_TRUE(raw.NewOnceDrained().empty());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/os_version.h"
 #include "platform/unique_fd.h"
 #include "settings/client_version.h"
+#include "support/tcp_listener.h"
 
 namespace korvalen::test {
 namespace {
@@ -24,16 +25,6 @@ sockaddr_in Loopback(int port) {
   address.sin_port = htons(static_cast<uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   return address;
-}
-
-int FreePort() {
-  platform::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_in address = Loopback(0);
-  socklen_t size = sizeof address;
-  if (!fd || ::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-      ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &size) != 0)
-    throw std::runtime_error("no free port");
-  return ntohs(address.sin_port);
 }
 
 bool Accepts(int port) {
@@ -148,7 +139,7 @@ RecordingUi::RecordingUi()
       }) {}
 
 Tinyproxy::Tinyproxy(std::string user, std::string password) {
-  port_ = FreePort();
+  port_ = ClosedPort();  // free for the proxy to take
   WriteFile(dir_ / "tinyproxy.conf", "Port " + std::to_string(port_) +
                                          "\n"
                                          "Listen 127.0.0.1\n"

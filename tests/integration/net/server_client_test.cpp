@@ -1,18 +1,15 @@
 // The request set-up in this process against real servers: what the later exchanges build on.
 #include "net/server_client.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include "commands/version_report.h"
 #include "net/body_sink.h"
 #include "net/request_with_fallback.h"
 #include "net_test_support.h"
 #include "platform/console_ui.h"
-#include "platform/unique_fd.h"
 #include "support/job_server.h"
+#include "support/tcp_listener.h"
 #include "support/test_env.h"
 
 namespace korvalen::test {
@@ -24,32 +21,11 @@ using net::Request;
 using net::RequestWithFallback;
 using net::TextSink;
 
-// A loopback port that takes connections (the kernel completes them) and never says a word.
-class SilentListener {
- public:
-  SilentListener() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (!fd_ || ::bind(fd_.get(), reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        ::listen(fd_.get(), 16) != 0 ||
-        ::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&address), &size) != 0)
-      throw std::runtime_error("cannot listen");
-    port_ = ntohs(address.sin_port);
-  }
-  int port() const { return port_; }
-
- private:
-  platform::UniqueFd fd_;
-  int port_ = 0;
-};
-
 class ServerClientTest : public testing::Test {};
 
 TEST_F(ServerClientTest, AServerThatNeverAnswersIsEndedByTheTimeOut) {
   JobServer stalling(Answers({{{"path", "/"}, {"action", "stall"}}}));
-  SilentListener silent;
+  TcpListener silent;  // takes connections (the kernel completes them) and never says a word
   net::ClientOptions short_timeout;
   short_timeout.socket_timeout = std::chrono::seconds(1);
   // A handshake that never ends may be one the server cannot do with these versions: the older ones are

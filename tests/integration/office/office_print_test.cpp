@@ -1,6 +1,5 @@
 // ".wdoc" and ".wxls" job files printed end to end: LibreOffice opens the documents it made itself, and the
 // pages come out through the shared cupsd's office queue while it is the user's default printer.
-#include <cups/cups.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -20,11 +19,13 @@
 #include "render/office_process.h"
 #include "render/print_office_document.h"
 #include "security/rsa_key_pair.h"
-#include "security/rsa_key_xml.h"
-#include "server_side.h"
 #include "support/cups_capture.h"
+#include "support/cups_client.h"
+#include "support/job_container.h"
 #include "support/process.h"
 #include "support/recording_ui.h"
+#include "support/scoped_env.h"
+#include "support/server_side.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 
@@ -49,25 +50,22 @@ std::string RunChecked(const std::vector<std::string>& argv) {
 class OfficePrintTest : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
-    env_ = new korvalen::test::TestEnv(korvalen::test::TestEnv::Load());
-    home_ = new TempDir();
-    ::setenv("CUPS_SERVER", env_->CupsServer().c_str(), 1);
-    ::setenv("HOME", home_->path().c_str(), 1);
-    cupsSetServer(nullptr);
-    documents_ = new std::filesystem::path(MakeDocumentsOnce());
+    cups_ = std::make_unique<korvalen::test::CupsClient>();
+    documents_ = MakeDocumentsOnce();
   }
+  static void TearDownTestSuite() { cups_.reset(); }
 
  protected:
-  OfficePrintTest() : capture_(*env_, kQueue) {
-    for (const std::string& name : env_->QueueNames())
-      if (name != kQueue && env_->Queue(name).model != "everywhere") other_queue_ = name;
+  OfficePrintTest() : capture_(Env(), kQueue) {
+    for (const std::string& name : Env().QueueNames())
+      if (name != kQueue && Env().Queue(name).model != "everywhere") other_queue_ = name;
     printer::SetDefaultPrinter(other_queue_);
     printer_.SetPrinter(kQueue);
   }
 
   // LibreOffice is slow to start: the documents are made once for all test programs of the run.
   static std::filesystem::path MakeDocumentsOnce() {
-    const std::filesystem::path folder = env_->dir() / "office-documents";
+    const std::filesystem::path folder = Env().dir() / "office-documents";
     std::filesystem::create_directories(folder);
     const int lock = ::open((folder / "lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
     ::flock(lock, LOCK_EX);
@@ -80,19 +78,15 @@ class OfficePrintTest : public ::testing::Test {
   // A copy of a test document with the options trailer "<fields>|L" appended.
   std::filesystem::path JobFile(const std::string& document, const std::string& fields,
                                 const std::string& extension = ".wdoc") {
-    std::string body = korvalen::test::ReadFile(*documents_ / document);
+    std::string body = korvalen::test::ReadFile(documents_ / document);
     return JobFileOf(body, fields, extension);
   }
 
   std::filesystem::path JobFileOf(const std::string& body, const std::string& fields,
                                   const std::string& extension) {
-    const std::string trailer = fields + "|";
-    std::string length = std::to_string(trailer.size() + 1);
-    while (std::to_string(trailer.size() + length.size()) != length)
-      length = std::to_string(trailer.size() + length.size());
     const std::filesystem::path path =
         folder_.path() / ("0" + std::to_string(++job_files_) + "_report" + extension);
-    korvalen::test::WriteFile(path, body + trailer + length);
+    korvalen::test::WriteFile(path, body + korvalen::test::OptionsTrailer(fields));
     return path;
   }
 
@@ -129,9 +123,10 @@ class OfficePrintTest : public ::testing::Test {
   std::string DefaultPrinter() const { return RunChecked({"lpstat", "-d"}); }
   std::string OtherIsDefault() const { return "system default destination: " + other_queue_ + "\n"; }
 
-  static inline korvalen::test::TestEnv* env_ = nullptr;
-  static inline TempDir* home_ = nullptr;
-  static inline std::filesystem::path* documents_ = nullptr;
+  static const korvalen::test::TestEnv& Env() { return cups_->env(); }
+
+  static inline std::unique_ptr<korvalen::test::CupsClient> cups_;
+  static inline std::filesystem::path documents_;
 
   TempDir folder_;
   int job_files_ = 0;
@@ -170,7 +165,7 @@ TEST_F(OfficePrintTest, WordPagesComeOutInTheRequestedOrderOnTheJobsPrinter) {
   ASSERT_EQ(recording_.shown().size(), 2u);
   EXPECT_EQ(recording_.shown()[0].title, "Duplex");
   EXPECT_EQ(recording_.shown()[1].text, "Turn the pages");
-  EXPECT_TRUE(capture_.NewSoFar().empty());
+  EXPECT_TRUE(capture_.NewOnceDrained().empty());
   EXPECT_EQ(DefaultPrinter(), OtherIsDefault());
 }
 
@@ -179,7 +174,7 @@ TEST_F(OfficePrintTest, PasswordsDamagedFilesAndBadOptionsAreReported) {
   EXPECT_EQ(PageOrder(capture_.WaitForNew(1).at(0)), (std::vector<int>{1, 2, 3, 4, 5}));
   EXPECT_TRUE(recording_.shown().empty());
 
-  const std::string docx = korvalen::test::ReadFile(*documents_ / "five.docx");
+  const std::string docx = korvalen::test::ReadFile(documents_ / "five.docx");
   struct Case {
     std::filesystem::path job;
     std::string message;
@@ -210,14 +205,14 @@ TEST_F(OfficePrintTest, PasswordsDamagedFilesAndBadOptionsAreReported) {
     EXPECT_EQ(recording_.shown().back().text, c.message);
     EXPECT_EQ(DefaultPrinter(), OtherIsDefault());
   }
-  EXPECT_TRUE(capture_.NewSoFar().empty());
+  EXPECT_TRUE(capture_.NewOnceDrained().empty());
 }
 
 TEST_F(OfficePrintTest, PasswordEncryptedForTheDownloadsKeyOpensTheDocument) {
   const security::RsaKeyPair key = security::CreateClientKey(security::kClientKeyBits);
-  const security::test::Server server(security::ExportPublicKey(key));
+  const security::test::JobFileEncryption encryption(key);
   PrintWordDocument(session_, Tools(),
-                    JobFile("locked.doc", "3,1|0|" + server.EncryptField("secret") + "|0|D"), 1, kQueue,
+                    JobFile("locked.doc", "3,1|0|" + encryption.EncryptField("secret") + "|0|D"), 1, kQueue,
                     &key);
   EXPECT_EQ(PageOrder(capture_.WaitForNew(1).at(0)), (std::vector<int>{3, 1}));
   EXPECT_TRUE(recording_.shown().empty());
@@ -229,7 +224,7 @@ TEST_F(OfficePrintTest, PasswordEncryptedForTheDownloadsKeyOpensTheDocument) {
   EXPECT_EQ(recording_.Texts()[0].rfind("Error while decrypting password: ", 0), 0u) << recording_.Texts()[0];
   EXPECT_EQ(recording_.Texts()[1],
             "The document could not be opened: the password is wrong or the file is damaged");
-  EXPECT_TRUE(capture_.NewSoFar().empty());
+  EXPECT_TRUE(capture_.NewOnceDrained().empty());
   EXPECT_EQ(DefaultPrinter(), OtherIsDefault());
 }
 
@@ -260,14 +255,13 @@ TEST_F(OfficePrintTest, MissingLibreOfficeIsReportedAsNotInstalled) {
   EXPECT_EQ(recording_.Texts(),
             (std::vector<std::string>{"Microsoft Word" + missing, "Microsoft Excel" + missing}));
   EXPECT_EQ(DefaultPrinter(), OtherIsDefault());
-  EXPECT_TRUE(capture_.NewSoFar().empty());
+  EXPECT_TRUE(capture_.NewOnceDrained().empty());
 }
 
 TEST_F(OfficePrintTest, FirstCleanRunLeavesAProfileTemplateThatLaterRunsCopy) {
   TempDir temp;
-  const char* old_temp = std::getenv("TMPDIR");
-  const std::string restore = old_temp != nullptr ? old_temp : "";
-  ::setenv("TMPDIR", temp.path().c_str(), 1);
+  korvalen::test::ScopedEnv env;
+  env.Set("TMPDIR", temp.path());
   const std::filesystem::path private_folder = platform::PrivateTempFolder();
   // The throw-away profiles in the private folder ("office-XXXXXX"); the template is "office-profile".
   const auto run_profiles = [&] {
@@ -280,18 +274,13 @@ TEST_F(OfficePrintTest, FirstCleanRunLeavesAProfileTemplateThatLaterRunsCopy) {
   };
   for (const char* pdf : {"first.pdf", "second.pdf"}) {
     OfficeProcess process(ProgramOfficeSetupForTests());
-    process.ExportPdf(OfficeKind::kWord, *documents_ / "five.docx", std::nullopt, temp.path() / pdf);
+    process.ExportPdf(OfficeKind::kWord, documents_ / "five.docx", std::nullopt, temp.path() / pdf);
     EXPECT_EQ(run_profiles(), 1) << pdf;
   }
   EXPECT_EQ(run_profiles(), 0) << "no run leaves its own profile behind";
   EXPECT_TRUE(std::filesystem::is_directory(private_folder / "office-profile"));
   const std::string info = RunChecked({"pdfinfo", (temp.path() / "second.pdf").string()});
   EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +5\n"))) << info;
-  if (old_temp != nullptr) {
-    ::setenv("TMPDIR", restore.c_str(), 1);
-  } else {
-    ::unsetenv("TMPDIR");
-  }
 }
 
 TEST(OfficeProcessTest, ASuiteThatDoesNotAnswerIsEndedWithItsChildren) {

@@ -146,7 +146,7 @@ TEST_F(CupsJobs, AbortedJobsLeaveNothingBehind) {
   }
   const auto queued = Cups({"lpstat", "-o", "cups-abort"});
   EXPECT_EQ(queued.out, "");
-  EXPECT_TRUE(capture.NewSoFar().empty());
+  EXPECT_TRUE(capture.NewOnceDrained().empty());
   // The printer object is still usable for the next job.
   printer.SetRawMode(false);
   printer.BeginDoc();
@@ -174,7 +174,7 @@ TEST_F(CupsJobs, FileNameSendsTheDocumentToAFileInstead) {
   EXPECT_TRUE(printer.Write("\x1b@raw\0bytes", 11, written));
   printer.EndDoc();
   EXPECT_EQ(korvalen::test::ReadFile(dir / "out.raw"), std::string("\x1b@raw\0bytes", 11));
-  EXPECT_TRUE(capture.NewSoFar().empty());
+  EXPECT_TRUE(capture.NewOnceDrained().empty());
 }
 
 TEST_F(CupsJobs, CupsdGoneAfterSelectionFailsTheJobStartClearly) {

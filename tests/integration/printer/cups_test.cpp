@@ -2,23 +2,18 @@
 
 #include <cups/cups.h>
 
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <regex>
+
+#include "support/cups_client.h"
 
 namespace korvalen::printer::test {
 
 namespace {
 
-struct ProcessState {
-  explicit ProcessState(korvalen::test::TestEnv loaded) : env(std::move(loaded)) {}
-  korvalen::test::TestEnv env;
-  korvalen::test::TempDir home;
-};
-
-std::unique_ptr<ProcessState>& State() {
-  static std::unique_ptr<ProcessState> state;
+std::unique_ptr<korvalen::test::CupsClient>& State() {
+  static std::unique_ptr<korvalen::test::CupsClient> state;
   return state;
 }
 
@@ -37,11 +32,7 @@ korvalen::test::ProcessResult Run(const std::vector<std::string>& argv) {
 
 void CupsTest::SetUpTestSuite() {
   if (State()) return;
-  State() = std::make_unique<ProcessState>(korvalen::test::TestEnv::Load());
-  // libcups reads both once, at its first use in the process.
-  ::setenv("CUPS_SERVER", State()->env.CupsServer().c_str(), 1);
-  ::setenv("HOME", State()->home.path().c_str(), 1);
-  cupsSetServer(nullptr);
+  State() = std::make_unique<korvalen::test::CupsClient>();
 }
 
 void CupsTest::SetUp() {
@@ -50,11 +41,11 @@ void CupsTest::SetUp() {
 }
 
 const korvalen::test::TestEnv& CupsTest::Env() {
-  return State()->env;
+  return State()->env();
 }
 
 std::filesystem::path CupsTest::Home() {
-  return State()->home.path();
+  return State()->home();
 }
 
 korvalen::test::ProcessResult CupsTest::Cups(const std::vector<std::string>& argv) {

@@ -9,7 +9,10 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <memory>
+
 #include "platform/unique_fd.h"
+#include "support/tcp_listener.h"
 #include "support/temp_dir.h"
 
 namespace korvalen::rawout {
@@ -20,24 +23,21 @@ using platform::UniqueFd;
 struct StalledEnd {
   UniqueFd writer;
   UniqueFd held;  // the end that never reads, kept open
-  UniqueFd extra;
+  std::unique_ptr<test::TcpListener> listener{};
 };
 
 // A TCP connection on loopback whose accepting side never reads.
 StalledEnd StalledSocket() {
   StalledEnd end;
-  end.extra = UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  end.listener = std::make_unique<test::TcpListener>();
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (::bind(end.extra.get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::listen(end.extra.get(), 1) != 0 ||
-      ::getsockname(end.extra.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    throw std::runtime_error("no listener");
+  address.sin_port = htons(static_cast<uint16_t>(end.listener->port()));
   end.writer = UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  ::connect(end.writer.get(), reinterpret_cast<sockaddr*>(&address), length);  // completes in the backlog
-  end.held = UniqueFd(::accept4(end.extra.get(), nullptr, nullptr, SOCK_CLOEXEC));
+  // Completes in the backlog.
+  ::connect(end.writer.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+  end.held = end.listener->Accept();
   return end;
 }
 

@@ -1,67 +1,25 @@
 // Network printers: a real TCP listener on loopback.
 #include "rawout/network_output.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <future>
+#include <memory>
 #include <vector>
 
-#include "platform/unique_fd.h"
 #include "rawout/copy_prefix.h"
 #include "support/recording_ui.h"
+#include "support/tcp_listener.h"
 
 namespace korvalen::rawout {
 namespace {
 
+using test::ClosedPort;
 using test::RecordingUi;
-
-class Listener {
- public:
-  Listener() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(fd_.get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(fd_.get(), 8) != 0 ||
-        ::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      throw std::runtime_error("listener");
-    port_ = ntohs(address.sin_port);
-  }
-  int port() const { return port_; }
-
-  // Accepts `count` connections one after the other and returns what each one carried.
-  std::future<std::vector<std::string>> Receive(int count) {
-    return std::async(std::launch::async, [this, count] {
-      std::vector<std::string> connections;
-      for (int i = 0; i < count; ++i) {
-        platform::UniqueFd client(::accept4(fd_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-        std::string bytes;
-        char buffer[65536];
-        for (ssize_t n; (n = ::recv(client.get(), buffer, sizeof buffer, 0)) > 0;)
-          bytes.append(buffer, size_t(n));
-        connections.push_back(bytes);
-      }
-      return connections;
-    });
-  }
-
- private:
-  platform::UniqueFd fd_;
-  int port_ = 0;
-};
-
-// A loopback port on which nothing listens.
-int ClosedPort() {
-  Listener listener;
-  return listener.port();
-}
+using test::TcpListener;
 
 TEST(PrintToNetworkPrinter, SendsEveryCopyOnANewConnection) {
-  Listener printer;
+  TcpListener printer;
   auto received = printer.Receive(3);
   std::string label = "^XA^FDlabel^XZ" + std::string(1 << 20, '\x01');
   RecordingUi ui;
@@ -71,7 +29,7 @@ TEST(PrintToNetworkPrinter, SendsEveryCopyOnANewConnection) {
 }
 
 TEST(PrintToNetworkPrinter, HostNamesResolve) {
-  Listener printer;
+  TcpListener printer;
   auto received = printer.Receive(1);
   RecordingUi ui;
   EXPECT_TRUE(PrintToNetworkPrinter(ui.ui(), "localhost", printer.port(), "ESC/POS receipt"));
@@ -90,31 +48,15 @@ TEST(PrintToNetworkPrinter, AFailedCopyDoesNotStopTheNextOne) {
   // The first copy finds no printer; the error box brings it up, so the second copy gets through.
   int port = ClosedPort();
   RecordingUi ui;
-  std::unique_ptr<platform::UniqueFd> revived;
-  std::future<std::string> second;
+  std::unique_ptr<TcpListener> revived;
+  std::future<std::vector<std::string>> second;
   ui.OnShown([&](const test::RecordingUi::Shown&) {
-    auto fd = std::make_unique<platform::UniqueFd>(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    int on = 1;
-    ::setsockopt(fd->get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(uint16_t(port));
-    ASSERT_EQ(::bind(fd->get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(fd->get(), 1), 0);
-    revived = std::move(fd);
-    second = std::async(std::launch::async, [&revived] {
-      platform::UniqueFd client(::accept(revived->get(), nullptr, nullptr));
-      std::string bytes;
-      char buffer[4096];
-      for (ssize_t n; (n = ::recv(client.get(), buffer, sizeof buffer, 0)) > 0;)
-        bytes.append(buffer, size_t(n));
-      return bytes;
-    });
+    revived = std::make_unique<TcpListener>(port);
+    second = revived->Receive(1);
   });
   EXPECT_FALSE(PrintToNetworkPrinter(ui.ui(), "127.0.0.1", port, "PCC=2|label"));
   ASSERT_EQ(ui.shown().size(), 1u);
-  EXPECT_EQ(second.get(), "label");
+  EXPECT_EQ(second.get(), std::vector<std::string>{"label"});
 }
 
 TEST(PrintToNetworkPrinter, AnUnknownHostGetsTheErrorWithItsText) {

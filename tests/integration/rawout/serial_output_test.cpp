@@ -1,19 +1,16 @@
-// Serial ports: a real pty pair made by socat, listed through the "SerialPorts" setting.
+// Serial ports: a real pty pair, listed through the "SerialPorts" setting.
 #include "rawout/serial_output.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/file.h>
-
-#include <cstdlib>
-#include <thread>
 
 #include "platform/unique_fd.h"
 #include "rawout/serial_line.h"
 #include "rawout/serial_ports.h"
-#include "support/process.h"
+#include "support/pty_pair.h"
 #include "support/recording_ui.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace korvalen::rawout {
@@ -23,39 +20,17 @@ using test::RecordingUi;
 
 class SerialPair : public testing::Test {
  protected:
-  void SetUp() override {
-    port_ = (dir_ / "ttyPRINTER").string();
-    other_end_ = (dir_ / "ttyHOST").string();
-    socat_ = std::make_unique<test::BackgroundProcess>(
-        std::vector<std::string>{"socat", "pty,raw,echo=0,link=" + port_,
-                                 "pty,raw,echo=0,link=" + other_end_},
-        test::BaseEnvironment());
-    for (int i = 0; i < 200 && !(std::filesystem::exists(port_) && std::filesystem::exists(other_end_)); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(std::filesystem::exists(other_end_)) << "socat made no pty pair";
-    reader_.Reset(::open(other_end_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    ASSERT_TRUE(reader_);
+  SerialPair() : port_((dir_ / "ttyPRINTER").string()), pty_(port_) {
     listed_.serial_ports = [this] { return std::vector<std::string>{"/dev/ttyNONE", port_}; };
   }
 
-  // Everything that arrives at the other end until it stays quiet for a moment.
-  std::string Received() {
-    std::string bytes;
-    pollfd ready = {reader_.get(), POLLIN, 0};
-    while (::poll(&ready, 1, 500) > 0) {
-      char buffer[65536];
-      ssize_t n = ::read(reader_.get(), buffer, sizeof buffer);
-      if (n <= 0) break;
-      bytes.append(buffer, size_t(n));
-    }
-    return bytes;
-  }
+  // Everything the writers sent to the port, once they have closed it.
+  std::string Received() { return pty_.Received(); }
 
   test::TempDir dir_;
-  std::string port_, other_end_;
+  std::string port_;
+  test::PtyPair pty_;
   ListedDevices listed_;
-  std::unique_ptr<test::BackgroundProcess> socat_;
-  platform::UniqueFd reader_;
 };
 
 TEST_F(SerialPair, SendsEveryCopyThroughThePort) {

@@ -2,7 +2,6 @@
 // two halves of manual two-sided printing, and the failures the user sees.
 #include "render/print_pdf_file.h"
 
-#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,11 +16,12 @@
 #include "printer/cups_printer.h"
 #include "render/options_trailer.h"
 #include "security/rsa_key_pair.h"
-#include "security/rsa_key_xml.h"
-#include "server_side.h"
 #include "support/cups_capture.h"
+#include "support/cups_client.h"
+#include "support/job_container.h"
 #include "support/process.h"
 #include "support/recording_ui.h"
+#include "support/server_side.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 
@@ -39,17 +39,11 @@ constexpr char kQueue[] = "office-600";
 
 class PrintPdfFileTest : public ::testing::Test {
  public:
-  static void SetUpTestSuite() {
-    env_ = new korvalen::test::TestEnv(korvalen::test::TestEnv::Load());
-    home_ = new TempDir();
-    // libcups reads both once, at its first use in the process.
-    ::setenv("CUPS_SERVER", env_->CupsServer().c_str(), 1);
-    ::setenv("HOME", home_->path().c_str(), 1);
-    cupsSetServer(nullptr);
-  }
+  static void SetUpTestSuite() { cups_ = std::make_unique<korvalen::test::CupsClient>(); }
+  static void TearDownTestSuite() { cups_.reset(); }
 
  protected:
-  PrintPdfFileTest() : capture_(*env_, kQueue) {
+  PrintPdfFileTest() : capture_(cups_->env(), kQueue) {
     printer_.SetPrinter(kQueue);
     session_.download = {};
   }
@@ -67,13 +61,8 @@ class PrintPdfFileTest : public ::testing::Test {
   }
 
   std::filesystem::path JobFileOf(const std::string& body, const std::string& fields) {
-    std::string trailer = fields + "|";
-    std::string length = std::to_string(trailer.size() + 1);
-    while (std::to_string(trailer.size() + length.size()) != length) {
-      length = std::to_string(trailer.size() + length.size());
-    }
     const std::filesystem::path path = folder_.path() / "07_report.wpdf";
-    std::ofstream(path, std::ios::binary) << body << trailer << length;
+    korvalen::test::WriteFile(path, body + korvalen::test::OptionsTrailer(fields));
     return path;
   }
 
@@ -110,8 +99,7 @@ class PrintPdfFileTest : public ::testing::Test {
 
   static std::string Info(const CapturedJob& job) { return RunTool({"pdfinfo", job.file.string()}); }
 
-  static inline korvalen::test::TestEnv* env_ = nullptr;
-  static inline TempDir* home_ = nullptr;
+  static inline std::unique_ptr<korvalen::test::CupsClient> cups_;
 
   TempDir folder_;
   CaptureFolder capture_;
@@ -177,7 +165,7 @@ TEST_F(PrintPdfFileTest, CancelAtThePromptKeepsTheFirstHalfOnly) {
   ASSERT_EQ(recording_.shown().size(), 1u);
   EXPECT_EQ(recording_.shown()[0].text, "Turn the pages");
   EXPECT_FALSE(printer_.Printing());
-  EXPECT_TRUE(capture_.NewSoFar().empty());
+  EXPECT_TRUE(capture_.NewOnceDrained().empty());
   EXPECT_EQ(closes_, 0);
 }
 
@@ -275,13 +263,12 @@ TEST_F(PrintPdfFileTest, AnEncryptedJobFileAndPasswordAreDecryptedInMemory) {
   session_.download.EncryptJob = true;
   session_.download.EncryptPasswords = true;
   session_.download.ClientKey = security::CreateClientKey(security::kClientKeyBits);
-  const security::test::Server server(security::ExportPublicKey(*session_.download.ClientKey));
-  session_.download.EncMetadata = server.Cookie("pass phrase", "saltsalt", "initialisation v", "1000");
+  const security::test::JobFileEncryption encryption(*session_.download.ClientKey);
+  session_.download.EncMetadata = encryption.Cookie();
   const std::vector<std::string> encrypt = {"--encrypt", "secret", "owner", "256"};
   const std::filesystem::path plain =
-      JobFile(NumberedPages(2), "0|0|A|0|0|" + server.EncryptField("secret") + "|0|D|0|0|0", encrypt);
-  const std::string cipher = security::test::OpenSslEncrypt(korvalen::test::ReadFile(plain), "pass phrase",
-                                                            "saltsalt", "initialisation v", 1000);
+      JobFile(NumberedPages(2), "0|0|A|0|0|" + encryption.EncryptField("secret") + "|0|D|0|0|0", encrypt);
+  const std::string cipher = encryption.Encrypt(korvalen::test::ReadFile(plain));
   korvalen::test::WriteFile(plain, cipher);
 
   Print(plain);
@@ -289,7 +276,7 @@ TEST_F(PrintPdfFileTest, AnEncryptedJobFileAndPasswordAreDecryptedInMemory) {
   EXPECT_TRUE(recording_.shown().empty());
   EXPECT_EQ(korvalen::test::ReadFile(plain), cipher) << "the file stays encrypted";
 
-  session_.download.EncMetadata = server.Cookie("another phrase", "saltsalt", "initialisation v", "1000");
+  session_.download.EncMetadata = encryption.Cookie("another phrase");
   Print(plain);
   ASSERT_EQ(recording_.Texts().size(), 1u);
   EXPECT_EQ(recording_.Texts()[0].rfind("Error while decrypting: DecryptionError\r\n", 0), 0u)

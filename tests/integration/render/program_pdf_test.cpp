@@ -16,15 +16,11 @@
 namespace korvalen::test {
 namespace {
 
-// A ".wpdf" single file: the pages, then the options trailer with its own length.
+// A ".wpdf" single file: the pages, then the options trailer.
 std::string PdfJob(const std::vector<FixturePage>& pages, const std::string& fields) {
   TempDir dir;
   WritePdf(dir / "doc.pdf", pages);
-  const std::string trailer = fields + "|";
-  std::string length = std::to_string(trailer.size() + 1);
-  while (std::to_string(trailer.size() + length.size()) != length)
-    length = std::to_string(trailer.size() + length.size());
-  return "qvbPF:doc.wpdf|" + ReadFile(dir / "doc.pdf") + trailer + length;
+  return "qvbPF:doc.wpdf|" + ReadFile(dir / "doc.pdf") + OptionsTrailer(fields);
 }
 
 std::vector<int> PageOrder(const CapturedJob& job) {
@@ -56,7 +52,7 @@ std::pair<int, int> RedExtent(const Raster& raster) {
 class ProgramPdf : public testing::Test {
  protected:
   ProcessResult Run(const std::string& content, const std::string& printer, const std::string& input = "") {
-    return RunProgramOnJob(JobGroupContainer({{content, InstalledPrinter(printer)}}), environment_, input);
+    return RunProgramOnJob(JobGroup({{content, InstalledPrinter(printer)}}), environment_, input);
   }
 
   TestEnv env_ = TestEnv::Load();

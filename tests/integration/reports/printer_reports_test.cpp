@@ -1,9 +1,6 @@
 // Both printer reports, run by the real program against the shared cupsd and a real local server. What the
 // server receives is decoded and compared with what CUPS's own tools say.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -12,8 +9,8 @@
 #include "common/base64.h"
 #include "common/url_escape.h"
 #include "cups_oracle.h"
-#include "platform/unique_fd.h"
 #include "support/job_server.h"
+#include "support/tcp_listener.h"
 
 namespace korvalen::test {
 namespace {
@@ -163,7 +160,7 @@ TEST_F(PrinterReports, FailuresShowTheReportWithTheUrlAsGiven) {
 class EmptyCupsd {
  public:
   EmptyCupsd() {
-    port_ = FreePort();
+    port_ = ClosedPort();  // free for the cupsd to take
     const std::filesystem::path root = dir_.path();
     for (const char* sub : {"etc", "etc/ppd", "spool", "spool/tmp", "cache", "state", "logs"})
       std::filesystem::create_directories(root / sub);
@@ -196,17 +193,6 @@ class EmptyCupsd {
   }
 
  private:
-  static int FreePort() {
-    platform::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), length);
-    ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &length);
-    return ntohs(address.sin_port);
-  }
-
   TempDir dir_;
   int port_ = 0;
   std::unique_ptr<BackgroundProcess> cupsd_;

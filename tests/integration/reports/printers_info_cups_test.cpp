@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 
 #include "cups_oracle.h"
 #include "commands/printers_info.h"
 #include "printer/cups_printer.h"
+#include "support/scoped_env.h"
 
 namespace korvalen::test {
 namespace {
@@ -20,8 +20,8 @@ TEST(PrintersInfoCups, APrinterRemovedAfterListingGetsItsErrorAndTheNextIsStillD
   TempDir temp;
   const std::map<std::string, std::string> env = ProgramEnvironment(test_env, temp);
   // libcups reads both once, at its first use in the process.
-  ::setenv("CUPS_SERVER", env.at("CUPS_SERVER").c_str(), 1);
-  ::setenv("HOME", env.at("HOME").c_str(), 1);
+  ScopedEnv variables;
+  variables.Set("CUPS_SERVER", env.at("CUPS_SERVER")).Set("HOME", env.at("HOME"));
   cupsSetServer(nullptr);
 
   auto leaving = std::make_unique<ExtraQueue>("aa-leaving", "raw", std::vector<std::string>{}, env);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/cups_capture.h"
+#include "support/cups_jobs.h"
 #include "support/job_server.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -117,6 +118,25 @@ TEST(testenv, EverywhereQueueHandsTheSidesToTheIppPrinter) {
     auto jobs = capture.WaitForNew(1);
     EXPECT_EQ(jobs[0].data.substr(0, 5), "%PDF-");
     EXPECT_EQ(jobs[0].info["ipp"]["IPP_SIDES"], sides) << jobs[0].info.dump(1);
+  }
+}
+
+// What the tests' "nothing else arrived" checks rest on: once the queues have drained, every job sent before
+// is in its queue's capture folder, and the queue's job list counts it as completed.
+TEST(testenv, OnceTheQueuesHaveDrainedEveryJobSentBeforeHasArrived) {
+  TestEnv env = TestEnv::Load();
+  TempDir temp;
+  for (const std::string& queue : env.QueueNames()) {
+    SCOPED_TRACE(queue);
+    CaptureFolder capture(env, queue);
+    const int completed = CompletedJobCount(env, queue);
+    std::vector<std::string> args = {"-d", queue, Fixture("two-pages-a4.pdf").string()};
+    if (env.Queue(queue).model == "raw") args.insert(args.begin(), {"-o", "raw"});
+
+    Lp(temp, args);
+
+    EXPECT_EQ(capture.NewOnceDrained().size(), 1u);
+    EXPECT_EQ(CompletedJobCount(env, queue), completed + 1);
   }
 }
 

@@ -17,11 +17,11 @@
 #include "jobs/print_session.h"
 #include "printer/cups_printer.h"
 #include "security/rsa_key_pair.h"
-#include "security/rsa_key_xml.h"
-#include "server_side.h"
 #include "support/cups_capture.h"
+#include "support/cups_client.h"
 #include "support/process.h"
 #include "support/recording_ui.h"
+#include "support/server_side.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 
@@ -114,17 +114,8 @@ std::vector<double> LineEnds(const PageWords& page) {
 
 class TextPrint : public ::testing::Test {
  public:
-  static void SetUpTestSuite() {
-    env_ = std::make_unique<korvalen::test::TestEnv>(korvalen::test::TestEnv::Load());
-    home_ = std::make_unique<TempDir>();
-    // libcups reads both at its first use in the process.
-    ::setenv("CUPS_SERVER", env_->CupsServer().c_str(), 1);
-    ::setenv("HOME", home_->path().c_str(), 1);
-  }
-  static void TearDownTestSuite() {
-    env_.reset();
-    home_.reset();
-  }
+  static void SetUpTestSuite() { cups_ = std::make_unique<korvalen::test::CupsClient>(); }
+  static void TearDownTestSuite() { cups_.reset(); }
 
  protected:
   TextPrint() : session_(ui_.ui(), printer_, [this] { closed_ = true; }) { printer_.SetPrinter(kQueue); }
@@ -137,7 +128,7 @@ class TextPrint : public ::testing::Test {
 
   // Prints `bytes` as a text job file and returns the job the device received.
   CapturedJob Print(const std::string& bytes, int copies = 1) {
-    CaptureFolder capture(*env_, kQueue);
+    CaptureFolder capture(Env(), kQueue);
     PrintTextFile(session_, WriteJobFile("document.wtxt", bytes), copies);
     EXPECT_TRUE(ui_.shown().empty()) << ui_.Texts().front();
     EXPECT_FALSE(closed_);
@@ -146,27 +137,25 @@ class TextPrint : public ::testing::Test {
 
   // Prints `bytes` expecting a failure: returns the one message shown; no job may arrive.
   std::string Failure(const std::string& bytes) {
-    CaptureFolder capture(*env_, kQueue);
+    CaptureFolder capture(Env(), kQueue);
     PrintTextFile(session_, WriteJobFile("broken.wtxt", bytes), 1);
     EXPECT_TRUE(closed_) << "the main window is closed after a failure";
     EXPECT_FALSE(printer_.Printing()) << "the job was aborted";
-    EXPECT_TRUE(capture.NewSoFar().empty());
+    EXPECT_TRUE(capture.NewOnceDrained().empty());
     if (ui_.shown().size() != 1) return "<" + std::to_string(ui_.shown().size()) + " boxes>";
     EXPECT_EQ(ui_.shown()[0].title, "Korvalen Error");
     return ui_.shown()[0].text;
   }
 
-  static std::unique_ptr<korvalen::test::TestEnv> env_;
-  static std::unique_ptr<TempDir> home_;
+  static const korvalen::test::TestEnv& Env() { return cups_->env(); }
+
+  static inline std::unique_ptr<korvalen::test::CupsClient> cups_;
   TempDir dir_;
   korvalen::test::RecordingUi ui_;
   printer::TCupsPrinter printer_;
   bool closed_ = false;
   jobs::PrintSession session_;
 };
-
-std::unique_ptr<korvalen::test::TestEnv> TextPrint::env_;
-std::unique_ptr<TempDir> TextPrint::home_;
 
 TEST_F(TextPrint, ParagraphsArriveInOrderOverAsManyPagesAsTheyNeed) {
   std::string document = "\xEF\xBB\xBF" + std::string(kPlainHeader) + "\r\n";
@@ -281,13 +270,13 @@ TEST_F(TextPrint, ACommaInANumberFailsTheJob) {
 }
 
 TEST_F(TextPrint, AMissingFileFailsBeforeAnyJob) {
-  CaptureFolder capture(*env_, kQueue);
+  CaptureFolder capture(Env(), kQueue);
   PrintTextFile(session_, dir_ / "gone.wtxt", 1);
   ASSERT_EQ(ui_.shown().size(), 1u);
   EXPECT_EQ(ui_.shown()[0].text, "Printer Name: \"office-600\" - Error: Cannot open file \"" +
                                      (dir_ / "gone.wtxt").string() + "\". No such file or directory");
   EXPECT_TRUE(closed_);
-  EXPECT_TRUE(capture.NewSoFar().empty());
+  EXPECT_TRUE(capture.NewOnceDrained().empty());
 }
 
 class EncryptedTextPrint : public TextPrint {
@@ -295,26 +284,23 @@ class EncryptedTextPrint : public TextPrint {
   EncryptedTextPrint() {
     session_.download.EncryptJob = true;
     session_.download.ClientKey = security::CreateClientKey(security::kClientKeyBits);
-    server_ =
-        std::make_unique<security::test::Server>(security::ExportPublicKey(*session_.download.ClientKey));
+    encryption_ = std::make_unique<security::test::JobFileEncryption>(*session_.download.ClientKey);
   }
-  std::string Encrypted(const std::string& plain) {
-    return security::test::OpenSslEncrypt(plain, "pass phrase", "saltsalt", "initialisation v", 1000);
-  }
-  std::unique_ptr<security::test::Server> server_;
+  std::unique_ptr<security::test::JobFileEncryption> encryption_;
 };
 
 TEST_F(EncryptedTextPrint, IsDecryptedInMemoryAndPrinted) {
-  session_.download.EncMetadata = server_->Cookie("pass phrase", "saltsalt", "initialisation v", "1000");
-  const std::string cipher = Encrypted(std::string(kPlainHeader) + "\nSecret paragraph\n");
+  session_.download.EncMetadata = encryption_->Cookie();
+  const std::string cipher = encryption_->Encrypt(std::string(kPlainHeader) + "\nSecret paragraph\n");
   const CapturedJob job = Print(cipher);
   EXPECT_NE(LayoutText(job.file).find("Secret paragraph"), std::string::npos);
   EXPECT_EQ(korvalen::test::ReadFile(dir_ / "document.wtxt"), cipher) << "the file stays encrypted";
 }
 
 TEST_F(EncryptedTextPrint, AWrongPassPhraseIsADecryptionFailure) {
-  session_.download.EncMetadata = server_->Cookie("another phrase", "saltsalt", "initialisation v", "1000");
-  const std::string message = Failure(Encrypted(std::string(kPlainHeader) + "\nSecret paragraph\n"));
+  session_.download.EncMetadata = encryption_->Cookie("another phrase");
+  const std::string message =
+      Failure(encryption_->Encrypt(std::string(kPlainHeader) + "\nSecret paragraph\n"));
   EXPECT_EQ(message.rfind("Error while decrypting: DecryptionError\r\nDecryption error: ", 0), 0u) << message;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace korvalen::platform {
@@ -18,8 +19,7 @@ namespace fs = std::filesystem;
 
 class RunFolderTest : public testing::Test {
  protected:
-  void SetUp() override { ::setenv("TMPDIR", temp_.path().c_str(), 1); }
-  void TearDown() override { ::unsetenv("TMPDIR"); }
+  RunFolderTest() { env_.Set("TMPDIR", temp_.path()); }
 
   fs::path Private() const { return temp_ / ("korvalen-" + std::to_string(::geteuid())); }
   std::vector<std::string> Entries() const {
@@ -44,6 +44,7 @@ class RunFolderTest : public testing::Test {
   }
 
   test::TempDir temp_;
+  test::ScopedEnv env_;
 };
 
 TEST_F(RunFolderTest, ARunTakesAwayAllButItsKeptFiles) {

@@ -6,6 +6,7 @@
 #include "printer/debug_log.h"
 #include "printer/printer_error.h"
 #include "recording_printer.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace korvalen::printer::test {
@@ -111,13 +112,15 @@ TEST(PrinterTrays, UnknownTrayOrMediaTypeIsOnlyLoggedWhenTheLogIsOn) {
   korvalen::test::TempDir dir;
   const auto log = dir / "debug.log";
   RecordingPrinter printer(OnePrinter());
-  ::unsetenv(kDebugLogVariable);
-  printer.SetBinName("Tray 9");
-  EXPECT_FALSE(std::filesystem::exists(log));
-  ::setenv(kDebugLogVariable, log.c_str(), 1);
-  printer.SetBinName("Tray 9");
-  printer.SetMediaTypeName("Glossy");
-  ::unsetenv(kDebugLogVariable);
+  {
+    korvalen::test::ScopedEnv env;
+    env.Unset(kDebugLogVariable);
+    printer.SetBinName("Tray 9");
+    EXPECT_FALSE(std::filesystem::exists(log));
+    env.Set(kDebugLogVariable, log);
+    printer.SetBinName("Tray 9");
+    printer.SetMediaTypeName("Glossy");
+  }
   EXPECT_EQ(korvalen::test::ReadFile(log),
             "Warning: bin Tray 9 is not allowed\nWarning: media type Glossy is not allowed\n");
   EXPECT_EQ(printer.SupportedBins().Names(), (Calls{"Tray 1", "Tray 2"}));

@@ -5,6 +5,7 @@
 #include "printer/printer_error.h"
 #include "printer/printer_instance.h"
 #include "recording_printer.h"
+#include "support/scoped_env.h"
 
 namespace korvalen::printer::test {
 namespace {
@@ -24,14 +25,14 @@ TEST(ProcessPrinter, ExistsOnlyWhileItsOwnerLives) {
 
 TEST(CupsPrinterOffline, IsMadeAndDestroyedWithoutASpoolerAndChecksRawModeFirst) {
   // Nothing listens there: the object is made, answers what needs no spooler and goes without an error.
-  ::setenv("CUPS_SERVER", "127.0.0.1:9", 1);
+  korvalen::test::ScopedEnv env;
+  env.Set("CUPS_SERVER", "127.0.0.1:9");
   ProcessPrinter owner;
   size_t written = 7;
   EXPECT_EQ(ThrownMessage<EPrinter>([&] { owner.get().Write("x", 1, written); }),
             "Printer is not in Raw Mode");
   owner.get().SetRawMode(true);
   EXPECT_EQ(ThrownMessage<EPrinter>([&] { owner.get().Canvas(); }), "Canvas not allowed in Raw Mode");
-  ::unsetenv("CUPS_SERVER");
 }
 
 }  // namespace

@@ -12,25 +12,20 @@
 #include "rawout/copy_prefix.h"
 #include "render/pdf_options.h"
 #include "security/rsa_key_pair.h"
+#include "support/job_container.h"
 #include "support/recording_ui.h"
 
 namespace korvalen::render {
 namespace {
 
-// The trailer with its length appended, as the server writes it.
-std::string Trailer(const std::string& fields) {
-  std::string trailer = fields + "|";
-  std::string length = std::to_string(trailer.size() + 1);
-  while (std::to_string(trailer.size() + length.size()) != length)
-    length = std::to_string(trailer.size() + length.size());
-  return trailer + length;
-}
+using test::OptionsTrailer;
 
 const std::string kPdfBody = "%PDF-1.4\n...binary|with|bars...\n%%EOF\n";
 
 TEST(OptionsTrailer, LengthCountsTheWholeTrailer) {
-  EXPECT_EQ(Trailer("1|0|A|0|0|N|0|D|0|0|1"), "1|0|A|0|0|N|0|D|0|0|1|24");
-  const std::vector<std::string> fields = ReadTrailerFields(kPdfBody + Trailer("1|0|A|0|0|N|0|D|0|0|1"), 11);
+  EXPECT_EQ(OptionsTrailer("1|0|A|0|0|N|0|D|0|0|1"), "1|0|A|0|0|N|0|D|0|0|1|24");
+  const std::vector<std::string> fields =
+      ReadTrailerFields(kPdfBody + OptionsTrailer("1|0|A|0|0|N|0|D|0|0|1"), 11);
   EXPECT_EQ(fields, (std::vector<std::string>{"1", "0", "A", "0", "0", "N", "0", "D", "0", "0", "1", "24"}));
 }
 
@@ -47,7 +42,7 @@ TEST(OptionsTrailer, UnreadableTrailersFailWithTheirReason) {
       {"a|b|99999999999999999999",
        "The options trailer length \"99999999999999999999\" is not a valid number"},
       {"a|b|500", "The options trailer length 500 is larger than the file (7 bytes)"},
-      {kPdfBody + Trailer("1|0|A|0|0|N|0|D|0|0"), "The options trailer has 10 fields; 11 are needed"},
+      {kPdfBody + OptionsTrailer("1|0|A|0|0|N|0|D|0|0"), "The options trailer has 10 fields; 11 are needed"},
       // A length that cuts into the fields leaves too few of them.
       {"1|0|A|0|0|N|0|D|0|0|1|6", "The options trailer has 3 fields; 11 are needed"},
   };
@@ -79,7 +74,7 @@ class PdfOptionsTest : public ::testing::Test {
  protected:
   TWPDFOptions Read(const std::string& fields, const security::RsaKeyPair* key = nullptr) {
     TWPDFOptions options;
-    ReadPdfOptions(kPdfBody + Trailer(fields), key, options, recording_.ui());
+    ReadPdfOptions(kPdfBody + OptionsTrailer(fields), key, options, recording_.ui());
     return options;
   }
   test::RecordingUi recording_;

@@ -8,23 +8,19 @@
 #include "common/base64.h"
 #include "rawout/copy_prefix.h"
 #include "render/options_trailer.h"
+#include "support/job_container.h"
 
 namespace korvalen::render {
 namespace {
 
-std::string Trailer(const std::string& fields) {
-  std::string trailer = fields + "|";
-  std::string length = std::to_string(trailer.size() + 1);
-  while (std::to_string(trailer.size() + length.size()) != length)
-    length = std::to_string(trailer.size() + length.size());
-  return trailer + length;
-}
+using test::OptionsTrailer;
 
 const std::string kImage = std::string("II*\0", 4) + "pixels|with|bars";
 
 TEST(TiffOptions, FieldsInOrderAndTheImageWithoutTrailer) {
   TWTIFOptions options;
-  const std::string content = kImage + Trailer("1|2-3,5|1|3|1|" + Base64Encode("Turn over") + "|1|1|1");
+  const std::string content =
+      kImage + OptionsTrailer("1|2-3,5|1|3|1|" + Base64Encode("Turn over") + "|1|1|1");
   EXPECT_EQ(ReadTiffOptions(content, options), kImage);
   EXPECT_TRUE(options.Grayscale);
   EXPECT_EQ(options.PageRange, "2-3,5");
@@ -39,7 +35,7 @@ TEST(TiffOptions, FieldsInOrderAndTheImageWithoutTrailer) {
 
 TEST(TiffOptions, DefaultsAndTheBuiltInPrompt) {
   TWTIFOptions options;
-  EXPECT_EQ(ReadTiffOptions(kImage + Trailer("0||0|0|x|D|0|0|0"), options), kImage);
+  EXPECT_EQ(ReadTiffOptions(kImage + OptionsTrailer("0||0|0|x|D|0|0|0"), options), kImage);
   EXPECT_FALSE(options.Grayscale);
   EXPECT_FALSE(options.ManualDuplex);  // only "1" sets a flag
   EXPECT_EQ(options.PageRange, "");
@@ -50,8 +46,8 @@ TEST(TiffOptions, DefaultsAndTheBuiltInPrompt) {
 TEST(TiffOptions, UnreadableTrailersLeaveTheOptionsAlone) {
   TWTIFOptions options;
   options.PageRange = "kept";
-  EXPECT_THROW(ReadTiffOptions(kImage + Trailer("0|A|0|0|0|D|0|0"), options), ETrailerError);
-  EXPECT_THROW(ReadTiffOptions(kImage + Trailer("0|A|0|x|0|D|0|0|0"), options), rawout::EConvertError);
+  EXPECT_THROW(ReadTiffOptions(kImage + OptionsTrailer("0|A|0|0|0|D|0|0"), options), ETrailerError);
+  EXPECT_THROW(ReadTiffOptions(kImage + OptionsTrailer("0|A|0|x|0|D|0|0|0"), options), rawout::EConvertError);
   EXPECT_THROW(ReadTiffOptions(std::string("II*\0 no trailer", 15), options), ETrailerError);
   EXPECT_EQ(options.PageRange, "kept");
 }

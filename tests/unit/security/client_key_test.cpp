@@ -8,7 +8,7 @@
 #include "security/rsa_key_pair.h"
 #include "security/rsa_key_xml.h"
 #include "security/security_error.h"
-#include "server_side.h"
+#include "support/server_side.h"
 
 namespace korvalen::security {
 namespace {

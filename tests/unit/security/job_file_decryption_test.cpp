@@ -7,7 +7,7 @@
 
 #include "security/rsa_key_xml.h"
 #include "security/security_error.h"
-#include "server_side.h"
+#include "support/server_side.h"
 #include "support/temp_dir.h"
 
 namespace korvalen::security {

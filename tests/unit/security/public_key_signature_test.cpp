@@ -11,8 +11,9 @@
 #include "security/rsa_key_xml.h"
 #include "security/security_error.h"
 #include "security/signing_key.h"
-#include "server_side.h"
 #include "support/process.h"
+#include "support/scoped_env.h"
+#include "support/server_side.h"
 #include "support/temp_dir.h"
 
 namespace korvalen::security {
@@ -22,39 +23,8 @@ using korvalen::test::ReadFile;
 using korvalen::test::TempDir;
 using korvalen::test::WriteFile;
 using test::Tool;
-using test::TryTool;
 
-// An installation signing key made by openssl, its XML form written by the server-side script, and the
-// public half the server verifies with.
-class SigningKeyFiles {
- public:
-  explicit SigningKeyFiles(std::vector<std::string> xml_options = {}) {
-    Tool({"openssl", "genrsa", "-out", pem().string(), "1024"});
-    Tool({"openssl", "pkey", "-in", pem().string(), "-pubout", "-out", public_pem().string()});
-    std::vector<std::string> argv = {"/usr/bin/python3", KORVALEN_SERVER_SIDE_SCRIPT, "signing-key",
-                                     pem().string()};
-    argv.insert(argv.end(), xml_options.begin(), xml_options.end());
-    WriteFile(xml(), Tool(argv));
-  }
-
-  std::filesystem::path pem() const { return dir_ / "signing.pem"; }
-  std::filesystem::path public_pem() const { return dir_ / "signing-public.pem"; }
-  std::filesystem::path xml() const { return dir_ / "signing-key.xml"; }
-  const TempDir& dir() const { return dir_; }
-
- private:
-  TempDir dir_;
-};
-
-// What the server does with the two query values: decode the signature and check it against the text.
-bool ServerAccepts(const SigningKeyFiles& keys, const std::string& text, const std::string& signature) {
-  WriteFile(keys.dir() / "text", text);
-  WriteFile(keys.dir() / "signature", test::OpenSsl({"base64", "-d", "-A"}, signature));
-  test::ToolRun run =
-      TryTool({"openssl", "dgst", "-sha1", "-verify", keys.public_pem().string(), "-signature",
-               (keys.dir() / "signature").string(), (keys.dir() / "text").string()});
-  return run.exit_code == 0 && run.out == "Verified OK\n";
-}
+using test::SigningKeyFiles;
 
 TEST(PublicKeySignature, ServerVerifiesTheSignatureOverTheExactText) {
   SigningKeyFiles keys;
@@ -64,10 +34,10 @@ TEST(PublicKeySignature, ServerVerifiesTheSignatureOverTheExactText) {
   EXPECT_EQ(signature.size(), 172u);
   EXPECT_EQ(signature.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
             std::string::npos);
-  EXPECT_TRUE(ServerAccepts(keys, text, signature));
+  EXPECT_TRUE(keys.Verifies(text, signature));
   std::string changed = text;
   changed[30] = changed[30] == 'A' ? 'B' : 'A';
-  EXPECT_FALSE(ServerAccepts(keys, changed, signature));
+  EXPECT_FALSE(keys.Verifies(changed, signature));
 
   // PKCS #1 v1.5 signatures are deterministic: openssl signing the same text must agree byte for byte.
   WriteFile(keys.dir() / "text", text);
@@ -79,31 +49,24 @@ TEST(PublicKeySignature, ServerVerifiesTheSignatureOverTheExactText) {
 TEST(PublicKeySignature, MemberOrderAndWhiteSpaceOfTheKeyFileDoNotMatter) {
   SigningKeyFiles keys({"--d-last", "--indent"});
   std::string text = ExportPublicKey(CreateClientKey(kClientKeyBits));
-  EXPECT_TRUE(ServerAccepts(keys, text, SignPublicKey(text, keys.xml())));
+  EXPECT_TRUE(keys.Verifies(text, SignPublicKey(text, keys.xml())));
 }
 
 TEST(PublicKeySignature, KeyFileComesFromTheEnvironmentEachTime) {
-  std::optional<std::string> saved;
-  if (const char* value = std::getenv(kSigningKeyFileVariable)) saved = value;
-
-  unsetenv(kSigningKeyFileVariable);
+  korvalen::test::ScopedEnv env;
+  env.Unset(kSigningKeyFileVariable);
   EXPECT_EQ(SigningKeyFile(), "/etc/korvalen/signing-key.xml");
-  setenv(kSigningKeyFileVariable, "", 1);
+  env.Set(kSigningKeyFileVariable, "");
   EXPECT_EQ(SigningKeyFile(), "/etc/korvalen/signing-key.xml");
 
   SigningKeyFiles first;
   SigningKeyFiles second;
   std::string text = ExportPublicKey(CreateClientKey(kClientKeyBits));
-  setenv(kSigningKeyFileVariable, first.xml().c_str(), 1);
-  EXPECT_TRUE(ServerAccepts(first, text, SignPublicKey(text)));
+  env.Set(kSigningKeyFileVariable, first.xml());
+  EXPECT_TRUE(first.Verifies(text, SignPublicKey(text)));
   // Nothing is cached: a key replaced between two downloads is the one used for the next signature.
-  setenv(kSigningKeyFileVariable, second.xml().c_str(), 1);
-  EXPECT_TRUE(ServerAccepts(second, text, SignPublicKey(text)));
-
-  if (saved)
-    setenv(kSigningKeyFileVariable, saved->c_str(), 1);
-  else
-    unsetenv(kSigningKeyFileVariable);
+  env.Set(kSigningKeyFileVariable, second.xml());
+  EXPECT_TRUE(second.Verifies(text, SignPublicKey(text)));
 }
 
 TEST(PublicKeySignature, UnusableKeyFilesAreRefusedWithTheReason) {

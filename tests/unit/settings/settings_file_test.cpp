@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace korvalen::settings {
@@ -16,7 +17,7 @@ using test::WriteFile;
 
 class SettingsFileTest : public testing::Test {
  protected:
-  void SetUp() override { unsetenv("DBUS_SESSION_BUS_ADDRESS"); }  // the key file, not a keyring
+  SettingsFileTest() { env_.Unset("DBUS_SESSION_BUS_ADDRESS"); }  // the key file, not a keyring
 
   std::filesystem::path Folder() const { return dir_ / "Korvalen for Linux"; }
   std::filesystem::path File() const { return Folder() / "zelt5.config"; }
@@ -28,6 +29,7 @@ class SettingsFileTest : public testing::Test {
   }
 
   TempDir dir_;
+  test::ScopedEnv env_;
 };
 
 TEST_F(SettingsFileTest, ReadingAMissingFileCreatesNoFile) {

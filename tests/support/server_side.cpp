@@ -1,9 +1,10 @@
-#include "server_side.h"
+#include "support/server_side.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
+#include "security/rsa_key_xml.h"
 #include "support/process.h"
 
 namespace korvalen::security::test {
@@ -68,6 +69,41 @@ std::string Server::Cookie(std::string_view passphrase, std::string_view salt, s
                            std::string_view iterations) const {
   return EncryptField(passphrase) + "|" + EncryptField(salt) + "|" + EncryptField(iv) + "|" +
          EncryptField(iterations);
+}
+
+namespace {
+
+constexpr char kSalt[] = "saltsalt";
+constexpr char kIv[] = "initialisation v";
+constexpr int kIterations = 1000;
+
+}  // namespace
+
+JobFileEncryption::JobFileEncryption(const RsaKeyPair& client_key) : server_(ExportPublicKey(client_key)) {}
+
+std::string JobFileEncryption::Cookie(std::string_view passphrase) const {
+  return server_.Cookie(passphrase, kSalt, kIv, std::to_string(kIterations));
+}
+
+std::string JobFileEncryption::Encrypt(const std::string& plain) const {
+  return OpenSslEncrypt(plain, std::string(kPassPhrase), kSalt, kIv, kIterations);
+}
+
+SigningKeyFiles::SigningKeyFiles(const std::vector<std::string>& xml_options) {
+  Tool({"openssl", "genrsa", "-out", pem().string(), "1024"});
+  Tool({"openssl", "pkey", "-in", pem().string(), "-pubout", "-out", public_pem().string()});
+  std::vector<std::string> argv = {"/usr/bin/python3", KORVALEN_SERVER_SIDE_SCRIPT, "signing-key",
+                                   pem().string()};
+  argv.insert(argv.end(), xml_options.begin(), xml_options.end());
+  WriteFile(xml(), Tool(argv));
+}
+
+bool SigningKeyFiles::Verifies(const std::string& text, const std::string& signature_base64) const {
+  WriteFile(dir_ / "text", text);
+  WriteFile(dir_ / "signature", OpenSsl({"base64", "-d", "-A"}, signature_base64));
+  const ToolRun run = TryTool({"openssl", "dgst", "-sha1", "-verify", public_pem().string(), "-signature",
+                               (dir_ / "signature").string(), (dir_ / "text").string()});
+  return run.exit_code == 0 && run.out == "Verified OK\n";
 }
 
 std::string OpenSslEncrypt(const std::string& plain, const std::string& passphrase, const std::string& salt,

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "security/plain_bytes.h"
+#include "security/rsa_key_pair.h"
 #include "support/temp_dir.h"
 
 namespace korvalen::security::test {
@@ -44,6 +46,45 @@ class Server {
  private:
   korvalen::test::TempDir dir_;
   std::string public_pem_;
+};
+
+// The server's side of an encrypted download for one client key: the cookie with the pass phrase, salt, IV
+// and iteration count of the job files, each encrypted for that key, and the job files encrypted with them.
+class JobFileEncryption {
+ public:
+  static constexpr std::string_view kPassPhrase = "pass phrase";
+
+  explicit JobFileEncryption(const RsaKeyPair& client_key);
+
+  // The cookie value; with another pass phrase than kPassPhrase the job files do not decrypt.
+  std::string Cookie(std::string_view passphrase = kPassPhrase) const;
+  // A job file as the server sends it: `plain` encrypted with kPassPhrase.
+  std::string Encrypt(const std::string& plain) const;
+  // A field (a PDF or document password) encrypted for the client's key.
+  std::string EncryptField(std::string_view plain) const { return server_.EncryptField(plain); }
+
+ private:
+  Server server_;
+};
+
+// An installation signing key made by openssl: its private half in the XML form the client reads, written
+// by the server-side script (`xml_options` "--d-last", "--indent" give other layouts of it), and the public
+// half the server verifies signatures with.
+class SigningKeyFiles {
+ public:
+  explicit SigningKeyFiles(const std::vector<std::string>& xml_options = {});
+
+  std::filesystem::path pem() const { return dir_ / "signing.pem"; }
+  std::filesystem::path public_pem() const { return dir_ / "signing-public.pem"; }
+  std::filesystem::path xml() const { return dir_ / "signing-key.xml"; }
+  const korvalen::test::TempDir& dir() const { return dir_; }
+
+  // What the server does with a signature sent in base64: whether it verifies over `text` with the public
+  // half (SHA-1, PKCS #1 v1.5).
+  bool Verifies(const std::string& text, const std::string& signature_base64) const;
+
+ private:
+  korvalen::test::TempDir dir_;
 };
 
 // `openssl enc -aes-256-cbc -pbkdf2 -md sha1`: the job file the server sends (no header, PKCS #7 padding).
