@@ -15,6 +15,8 @@ function(korvalen_add_tests name)
   set(_props TIMEOUT 300)
   if(ARG_NEEDS_TESTENV)
     list(APPEND _props FIXTURES_REQUIRED korvalen_testenv RESOURCE_LOCK korvalen_cups_defaults)
+    # Every job a test sends has arrived before its program ends, so no later test can see it.
+    target_link_libraries(${name} PRIVATE korvalen_queues_drained_at_end)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${_props})
   # ENVIRONMENT is a list, which gtest_discover_tests would split into one bogus property per variable;

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "jobs/document_paths.h"
 #include "jobs/file_name_instructions.h"
 #include "jobs/print_session.h"
 #include "platform/user_interface.h"
@@ -27,9 +28,19 @@ int main(int argc, char** argv) try {
   korvalen::jobs::PrintSession session(ui, printer, [&failed] { failed = true; });
   const std::filesystem::path file = argv[2];
   if (korvalen::jobs::LowerCaseExtension(file) == ".wtif") {
-    korvalen::render::PrintTiffFile(session, file, 1);
+    korvalen::jobs::RunDocumentPath(
+        session,
+        [](const korvalen::jobs::PrintTarget& target, korvalen::jobs::JobFile& job_file, int count) {
+          korvalen::render::PrintTiffFile(target, job_file, count);
+        },
+        file, 1);
   } else {
-    korvalen::render::PrintImageFile(session, file, 1);
+    korvalen::jobs::RunDocumentPath(
+        session,
+        [](const korvalen::jobs::PrintTarget& target, korvalen::jobs::JobFile& job_file, int count) {
+          korvalen::render::PrintImageFile(target, job_file, count);
+        },
+        file, 1);
   }
   return failed || ui.ErrorShown() ? 1 : 0;
 } catch (const std::exception& error) {

@@ -6,6 +6,7 @@
 #include "platform/user_interface.h"
 #include "printer/cups_printer.h"
 #include "render/office_process.h"
+#include "jobs/print_session.h"
 #include "render/print_office_document.h"
 
 int main(int argc, char** argv) {
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
   korvalen::printer::TCupsPrinter printer;
   korvalen::jobs::PrintSession session(ui, printer, [] {});
   for (int index = 3; index < argc; ++index) {
-    korvalen::render::PrintWordDocument(session, {office, engine}, argv[index], 1, argv[2], nullptr);
+    korvalen::render::PrintWordDocument(session.Target(), {office, engine}, argv[index], 1, argv[2], nullptr);
   }
   return ui.ErrorShown() ? 1 : 0;
 }

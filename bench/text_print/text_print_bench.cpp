@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "jobs/document_paths.h"
 #include "jobs/print_session.h"
 #include "platform/user_interface.h"
 #include "printer/cups_printer.h"
@@ -23,6 +24,11 @@ int main(int argc, char** argv) {
   if (argc == 4) printer.SetFileName(argv[3]);
   bool failed = false;
   korvalen::jobs::PrintSession session(ui, printer, [&failed] { failed = true; });
-  korvalen::render::PrintTextFile(session, argv[2], 1);
+  korvalen::jobs::RunDocumentPath(
+      session,
+      [](const korvalen::jobs::PrintTarget& target, korvalen::jobs::JobFile& job_file, int count) {
+        korvalen::render::PrintTextFile(target, job_file, count);
+      },
+      argv[2], 1);
   return failed || ui.ErrorShown() ? 1 : 0;
 }

@@ -146,7 +146,8 @@ void PrintToSerial(PrintSession& session, std::string_view content, const std::s
   if (f.size() != 6) return Report(session, "Invalid Serial port info.");
   const auto settings = rawout::SerialSettingsFromCodes(StrToInt(f[1]), StrToInt(f[2]), StrToInt(f[3]),
                                                         StrToInt(f[4]), StrToInt(f[5]));
-  if (!rawout::PrintToSerialPort(session.ui, f[0], settings, content, session.listed_devices)) session.close_main_window();
+  if (!rawout::PrintToSerialPort(session.ui, f[0], settings, content, session.listed_devices))
+    session.close_main_window();
 }
 
 void PrintToNetwork(PrintSession& session, std::string_view content, const std::string& target_text) {
@@ -210,7 +211,8 @@ void ProcessClientPrintJob(PrintSession& session, const DocumentPaths& paths, st
       PrintOnInstalledPrinter(session, paths, content, target_text);
       break;
     case kPortPath:
-      if (!rawout::PrintToPort(session.ui, target_text, content, session.listed_devices)) session.close_main_window();
+      if (!rawout::PrintToPort(session.ui, target_text, content, session.listed_devices))
+        session.close_main_window();
       break;
     case kSerialPort:
       PrintToSerial(session, content, target_text);

@@ -1,17 +1,37 @@
 #include "jobs/document_paths.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
+#include "common/error_class_name.h"
 #include "jobs/file_name_instructions.h"
 
 namespace korvalen::jobs {
 namespace {
 
 DocumentPath Unavailable(std::string kind) {
-  return [kind](PrintSession& session, const std::filesystem::path& path, int) {
-    session.ui.ShowErrorBox("Printing " + kind + " files is not available in this version of Korvalen: \"" +
-                            path.filename().string() + "\" was not printed.");
+  return [kind](const PrintTarget& target, JobFile& file, int) {
+    target.ui.ShowErrorBox("Printing " + kind + " files is not available in this version of Korvalen: \"" +
+                           file.Name() + "\" was not printed.");
   };
+}
+
+struct ChosenPath {
+  const DocumentPath* path;
+  bool reads_content;  // the path reads the file's bytes, which an encrypted job has decrypted first
+  bool print_to;
+};
+
+ChosenPath ChoosePath(const DocumentPaths& paths, const std::filesystem::path& file) {
+  const std::string extension = LowerCaseExtension(file);
+  if (extension == ".wtxt") return {&paths.text, true, false};
+  if (extension == ".wpdf") return {&paths.pdf, true, false};
+  if (extension == ".wtif") return {&paths.tiff, true, false};
+  if (extension == ".wdoc") return {&paths.word, false, false};
+  if (extension == ".wxls") return {&paths.excel, false, false};
+  if (paths.is_image(file)) return {&paths.image, true, false};
+  return {&paths.print_to, false, true};
 }
 
 }  // namespace
@@ -31,24 +51,25 @@ DocumentPaths UnavailableDocumentPaths() {
 
 bool PrintJobFile(PrintSession& session, const DocumentPaths& paths, const std::filesystem::path& path,
                   int copies) {
-  const std::string extension = LowerCaseExtension(path);
-  if (extension == ".wtxt") {
-    paths.text(session, path, copies);
-  } else if (extension == ".wpdf") {
-    paths.pdf(session, path, copies);
-  } else if (extension == ".wtif") {
-    paths.tiff(session, path, copies);
-  } else if (extension == ".wdoc") {
-    paths.word(session, path, copies);
-  } else if (extension == ".wxls") {
-    paths.excel(session, path, copies);
-  } else if (paths.is_image(path)) {
-    paths.image(session, path, copies);
-  } else {
-    paths.print_to(session, path, copies);
-    return paths.print_to_keeps_file;
+  const ChosenPath chosen = ChoosePath(paths, path);
+  // Copies chosen in the print dialog apply to a file for the spooler that asked for one copy.
+  if (chosen.print_to && session.PrintDialogUsed && copies == 1)
+    copies = std::max(1, session.printer.Copies());
+  RunDocumentPath(session, *chosen.path, path, copies, chosen.reads_content);
+  return chosen.print_to && paths.print_to_keeps_file;
+}
+
+void RunDocumentPath(PrintSession& session, const DocumentPath& document_path,
+                     const std::filesystem::path& path, int copies, bool reads_content) {
+  std::optional<JobFile> file;
+  try {
+    file = ResolveJobFile(path, session.download, reads_content);
+  } catch (const std::exception& error) {
+    session.ui.ShowErrorBox("Error while decrypting: " + ErrorClassName(error) + "\r\n" + error.what());
+    session.close_main_window();
+    return;
   }
-  return false;
+  document_path(session.Target(), *file, copies);
 }
 
 }  // namespace korvalen::jobs

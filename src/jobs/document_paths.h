@@ -33,4 +33,10 @@ DocumentPaths UnavailableDocumentPaths();
 bool PrintJobFile(PrintSession& session, const DocumentPaths& paths, const std::filesystem::path& path,
                   int copies);
 
+// Resolves the job file once (decrypted into memory when the download's files are encrypted and the path
+// reads their content; a decryption failure is shown and closes the main window) and runs the document path
+// on it with the session's print target.
+void RunDocumentPath(PrintSession& session, const DocumentPath& document_path,
+                     const std::filesystem::path& path, int copies, bool reads_content = true);
+
 }  // namespace korvalen::jobs

@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "jobs/job_file.h"
 #include "jobs/paper_size_field.h"
+#include "jobs/print_target.h"
 #include "platform/run_folder.h"
 #include "platform/user_interface.h"
 #include "printer/printer.h"
@@ -35,6 +37,12 @@ struct PrintSession {
   // The serial ports and device paths the user listed in the settings.
   rawout::ListedDevices listed_devices;
 
+  // What the document paths print with.
+  PrintTarget Target() {
+    return {ui, printer, CustomPaperSize, [this]() -> platform::RunFolder& { return WorkingFolder(); },
+            close_main_window};
+  }
+
   // This run's own working folder for job files, made when the first job needs it and tidied when the run
   // ends. Throws std::runtime_error when it cannot be made.
   platform::RunFolder& WorkingFolder() {
@@ -46,9 +54,8 @@ struct PrintSession {
   std::optional<platform::RunFolder> working_folder_;
 };
 
-// One document path: prints the job file at `path` `copies` times on the selected printer and reports its own
-// failures. Errors it lets through end the processing of the response.
-using DocumentPath =
-    std::function<void(PrintSession& session, const std::filesystem::path& path, int copies)>;
+// One document path: prints the job file `copies` times on the selected printer and reports its own failures.
+// It may take the file's decrypted bytes. Errors it lets through end the processing of the response.
+using DocumentPath = std::function<void(const PrintTarget& target, JobFile& file, int copies)>;
 
 }  // namespace korvalen::jobs

@@ -16,10 +16,10 @@ namespace {
 // One office suite for all office files of a run, started by the first of them and ended with the paths.
 class RunOffice {
  public:
-  OfficeTools Tools(jobs::PrintSession& session) {
+  OfficeTools Tools(const jobs::PrintTarget& target) {
     if (!process_) {
       OfficeSetup setup = ProgramOfficeSetup();
-      setup.work_folder = session.WorkingFolder().Path();
+      setup.work_folder = target.working_folder().Path();
       process_ = std::make_unique<OfficeProcess>(std::move(setup));
     }
     return {*process_, ProcessPdfEngine()};
@@ -29,41 +29,34 @@ class RunOffice {
   std::unique_ptr<OfficeProcess> process_;
 };
 
-const security::RsaKeyPair* PasswordKey(const jobs::PrintSession& session) {
-  return session.download.EncryptPasswords && session.download.ClientKey ? &*session.download.ClientKey
-                                                                         : nullptr;
-}
-
 }  // namespace
 
 jobs::DocumentPaths BuiltInDocumentPaths() {
   jobs::DocumentPaths paths = jobs::UnavailableDocumentPaths();
-  paths.text = [](jobs::PrintSession& session, const std::filesystem::path& path, int copies) {
-    PrintTextFile(session, path, copies);
+  paths.text = [](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
+    PrintTextFile(target, file, copies);
   };
-  paths.pdf = [](jobs::PrintSession& session, const std::filesystem::path& path, int copies) {
-    PrintPdfFile(session, path, copies);
+  paths.pdf = [](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
+    PrintPdfFile(target, file, copies);
   };
-  paths.tiff = [](jobs::PrintSession& session, const std::filesystem::path& path, int copies) {
-    PrintTiffFile(session, path, copies);
+  paths.tiff = [](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
+    PrintTiffFile(target, file, copies);
   };
   paths.is_image = [](const std::filesystem::path& path) { return IsImageFile(path); };
-  paths.image = [](jobs::PrintSession& session, const std::filesystem::path& path, int copies) {
-    PrintImageFile(session, path, copies);
+  paths.image = [](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
+    PrintImageFile(target, file, copies);
   };
   const auto office = std::make_shared<RunOffice>();
-  paths.word = [office](jobs::PrintSession& session, const std::filesystem::path& path, int copies) {
-    PrintWordDocument(session, office->Tools(session), path, copies, session.printer.PrinterName(),
-                      PasswordKey(session));
+  paths.word = [office](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
+    PrintWordDocument(target, office->Tools(target), file.path, copies, target.printer.PrinterName(),
+                      file.password_key);
   };
-  paths.excel = [office](jobs::PrintSession& session, const std::filesystem::path& path, int copies) {
-    PrintExcelWorkbook(session, office->Tools(session), path, copies, session.printer.PrinterName(),
-                       PasswordKey(session));
+  paths.excel = [office](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
+    PrintExcelWorkbook(target, office->Tools(target), file.path, copies, target.printer.PrinterName(),
+                       file.password_key);
   };
-  paths.print_to = [](jobs::PrintSession& session, const std::filesystem::path& path, int copies) {
-    // Copies chosen in the print dialog apply to a file that asked for one copy.
-    if (session.PrintDialogUsed && copies == 1) copies = std::max(1, session.printer.Copies());
-    ShellPrintTo(path, session.printer.PrinterName(), copies);
+  paths.print_to = [](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
+    ShellPrintTo(file.path, target.printer.PrinterName(), copies);
   };
   paths.print_to_keeps_file = kPrintToReadsFileLater;
   return paths;

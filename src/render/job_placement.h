@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jobs/print_session.h"
+#include "jobs/print_target.h"
 #include "render/page_placement.h"
 
 namespace korvalen::render {
@@ -11,10 +11,10 @@ PlacementInput PrinterPlacementInput(printer::TPrinter& printer);
 // The placement of a page of a job file: the printer's area, the paper size its printer record asked for, and
 // the placement options of the file's trailer (PDF and TIFF options name them alike).
 template <typename Options>
-PlacementInput JobPlacementInput(jobs::PrintSession& session, const Options& options) {
-  PlacementInput input = PrinterPlacementInput(session.printer);
-  input.custom_width = session.CustomPaperSize.width;
-  input.custom_height = session.CustomPaperSize.height;
+PlacementInput JobPlacementInput(const jobs::PrintTarget& target, const Options& options) {
+  PlacementInput input = PrinterPlacementInput(target.printer);
+  input.custom_width = target.custom_paper.width;
+  input.custom_height = target.custom_paper.height;
   input.auto_rotate = options.AutoRotate;
   // The producer sends 0..3; anything else is taken as that many quarter turns.
   input.rotation = ((options.Rotation % 4) + 4) % 4;

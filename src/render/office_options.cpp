@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "common/error_class_name.h"
 #include "render/duplex_prompt.h"
-#include "render/error_class_name.h"
 #include "render/options_trailer.h"
 #include "security/rsa_decrypt.h"
 
@@ -26,14 +26,6 @@ std::optional<std::string> ReadPassword(const std::string& field, const security
 }
 
 }  // namespace
-
-bool IsWordJobFile(std::string_view extension) {
-  return extension == ".wdoc";
-}
-
-bool IsExcelJobFile(std::string_view extension) {
-  return extension == ".wxls";
-}
 
 void ReadWordOptions(const std::filesystem::path& path, const security::RsaKeyPair* key,
                      TWDOCOptions& options, platform::UserInterface& ui) {

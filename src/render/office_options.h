@@ -29,9 +29,6 @@ struct TWXLSOptions {
 // A password field of "N": the document has none.
 inline constexpr std::string_view kNoPassword = "N";
 
-bool IsWordJobFile(std::string_view extension);
-bool IsExcelJobFile(std::string_view extension);
-
 // Read the trailer at the end of the file at `path` into `options`. `key` is the client key when the job's
 // passwords are encrypted, else null. Throw ETrailerError or rawout::EConvertError for a trailer that cannot
 // be read; when the password does not decrypt, the error box says so and `options` stays as it was.

@@ -3,7 +3,7 @@
 #include <exception>
 #include <vector>
 
-#include "render/error_class_name.h"
+#include "common/error_class_name.h"
 #include "render/options_trailer.h"
 #include "security/rsa_decrypt.h"
 

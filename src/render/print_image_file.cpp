@@ -93,19 +93,19 @@ bool IsImageFile(const std::filesystem::path& path, FreeImageLibrary& library) {
   return library.CanRead(format);
 }
 
-void PrintImageFile(jobs::PrintSession& session, const std::filesystem::path& path, int copies,
+void PrintImageFile(const jobs::PrintTarget& target, jobs::JobFile& file, int copies,
                     FreeImageLibrary& library) {
+  const std::filesystem::path& path = file.path;
   TFreeBitmap image(library);
-  printer::TPrinter& printer = session.printer;
+  printer::TPrinter& printer = target.printer;
   printer.SetRawMode(false);
 
   // A JPEG that the document may hold as it is: only its header is read until the printer's document is
   // known.
   std::optional<security::PlainBytes> jpeg;
   bool loaded = false;
-  if (session.download.EncryptJob) {
-    security::PlainBytes content;
-    if (!ReadJobFileContent(session, path, content)) return;
+  if (file.decrypted) {
+    security::PlainBytes content = jobs::TakeJobFileContent(file);
     if (EmbeddableFrame({content.data(), content.size()})) jpeg = std::move(content);
     // Decrypted bytes have no name to go by: recognised by content alone.
     loaded = jpeg ? image.LoadHeaderFromMemory({jpeg->data(), jpeg->size()})

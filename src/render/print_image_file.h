@@ -2,7 +2,8 @@
 
 #include <filesystem>
 
-#include "jobs/print_session.h"
+#include "jobs/job_file.h"
+#include "jobs/print_target.h"
 #include "render/free_image_library.h"
 
 namespace korvalen::render {
@@ -12,9 +13,9 @@ namespace korvalen::render {
 bool IsImageFile(const std::filesystem::path& path, FreeImageLibrary& library = ProcessFreeImage());
 
 // The document path of image files: one image on one page, into the rectangle the file name's placement
-// keys give, or fitted to the printable area at its top-left corner. A decryption failure is reported here;
-// every other failure is thrown to the caller, after a started printer job was ended.
-void PrintImageFile(jobs::PrintSession& session, const std::filesystem::path& path, int copies,
+// keys give, or fitted to the printable area at its top-left corner. Every failure is thrown to the caller,
+// after a started printer job was ended.
+void PrintImageFile(const jobs::PrintTarget& target, jobs::JobFile& file, int copies,
                     FreeImageLibrary& library = ProcessFreeImage());
 
 }  // namespace korvalen::render

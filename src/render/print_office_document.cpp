@@ -5,9 +5,9 @@
 #include <optional>
 #include <thread>
 
+#include "common/error_class_name.h"
 #include "render/default_printer_switch.h"
 #include "render/duplex_prompt.h"
-#include "render/error_class_name.h"
 #include "render/excel_automation.h"
 #include "render/office_errors.h"
 #include "render/office_options.h"
@@ -36,8 +36,8 @@ void PrintPages(TWordApplication& application, TWordDocument& document, int copi
   WaitForBackgroundPrinting(application);
 }
 
-void PrintOpenDocument(jobs::PrintSession& session, TWordApplication& application, TWordDocument& document,
-                       const TWDOCOptions& options, int copies) {
+void PrintOpenDocument(const jobs::PrintTarget& target, TWordApplication& application,
+                       TWordDocument& document, const TWDOCOptions& options, int copies) {
   const int page_count = document.ComputeStatistics(wdStatisticPages);
   if (page_count <= 1 || (options.PageRange == "A" && !options.ReverseOrder && !options.ManualDuplex)) {
     WordPrintOut print;
@@ -55,53 +55,53 @@ void PrintOpenDocument(jobs::PrintSession& session, TWordApplication& applicatio
   // A list of one page has no back sides: there is nothing to turn over and nothing to ask.
   if (!halves.first.empty()) {
     PrintPages(application, document, copies, JoinPages(halves.first));
-    if (!AskForSecondHalf(session.ui, options.DuplexMessage)) return;
+    if (!AskForSecondHalf(target.ui, options.DuplexMessage)) return;
   }
   PrintPages(application, document, copies, JoinPages(halves.second));
 }
 
 }  // namespace
 
-void PrintWordDocument(jobs::PrintSession& session, OfficeTools tools, const std::filesystem::path& path,
+void PrintWordDocument(const jobs::PrintTarget& target, OfficeTools tools, const std::filesystem::path& path,
                        int copies, const std::string& printer_name, const security::RsaKeyPair* key) {
   std::optional<TWordApplication> application;
   std::optional<TWordDocument> document;
   try {
-    const DefaultPrinterSwitch default_printer(session.printer, printer_name, session.WorkingFolder());
-    application.emplace(tools, session.printer);
+    const DefaultPrinterSwitch default_printer(target.printer, printer_name, target.working_folder());
+    application.emplace(tools, target.printer);
     document.emplace();
     document->SetParent(&*application);
     application->SetVisible(false);
     TWDOCOptions options;
-    ReadWordOptions(path, key, options, session.ui);
+    ReadWordOptions(path, key, options, target.ui);
     if (options.Password != kNoPassword) document->SetPassword(options.Password);
     document->SetDocumentName(path);
     document->SetActive(true);
-    PrintOpenDocument(session, *application, *document, options, copies);
+    PrintOpenDocument(target, *application, *document, options, copies);
     application->Quit(wdDoNotSaveChanges);
   } catch (const EOleException& error) {
-    session.ui.ShowErrorBox(error.what());
+    target.ui.ShowErrorBox(error.what());
     if (application) application->Quit(wdDoNotSaveChanges);
   } catch (const std::exception& error) {
-    session.ui.ShowErrorBox(kWordMissing + ErrorClassName(error) +
-                            " error raised, with message : " + error.what());
+    target.ui.ShowErrorBox(kWordMissing + ErrorClassName(error) +
+                           " error raised, with message : " + error.what());
   }
 }
 
-void PrintExcelWorkbook(jobs::PrintSession& session, OfficeTools tools, const std::filesystem::path& path,
+void PrintExcelWorkbook(const jobs::PrintTarget& target, OfficeTools tools, const std::filesystem::path& path,
                         int copies, const std::string& printer_name, const security::RsaKeyPair* key) {
   std::optional<TExcelApplication> application;
   std::optional<TExcelWorkbook> workbook;
   try {
-    const DefaultPrinterSwitch default_printer(session.printer, printer_name, session.WorkingFolder());
-    application.emplace(tools, session.printer);
+    const DefaultPrinterSwitch default_printer(target.printer, printer_name, target.working_folder());
+    application.emplace(tools, target.printer);
     workbook.emplace();
     workbook->SetParent(&*application);
     application->SetVisible(false);
     application->SetDisplayAlerts(false);
     application->SetScreenUpdating(false);
     TWXLSOptions options;
-    ReadExcelOptions(path, key, options, session.ui);
+    ReadExcelOptions(path, key, options, target.ui);
     if (options.Password != kNoPassword) workbook->SetPassword(options.Password);
     workbook->SetWorkbookName(path);
     workbook->SetActive(true);
@@ -109,11 +109,11 @@ void PrintExcelWorkbook(jobs::PrintSession& session, OfficeTools tools, const st
                        options.ToPage > 0 ? std::optional<int>(options.ToPage) : std::nullopt, copies);
     application->Quit();
   } catch (const EOleException& error) {
-    session.ui.ShowErrorBox(error.what());
+    target.ui.ShowErrorBox(error.what());
     if (application) application->Quit();
   } catch (const std::exception& error) {
-    session.ui.ShowErrorBox(kExcelMissing + ErrorClassName(error) +
-                            " error raised, with message : " + error.what());
+    target.ui.ShowErrorBox(kExcelMissing + ErrorClassName(error) +
+                           " error raised, with message : " + error.what());
   }
 }
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "jobs/print_session.h"
+#include "jobs/print_target.h"
 #include "render/office_export.h"
 #include "security/rsa_key_pair.h"
 
@@ -13,9 +13,9 @@ namespace korvalen::render {
 // password), and the pages the trailer asks for come out on `printer_name`, which is the user's default
 // printer meanwhile. `key` is the client key when the job's passwords are encrypted, else null. Both report
 // every failure in an error box and return normally.
-void PrintWordDocument(jobs::PrintSession& session, OfficeTools tools, const std::filesystem::path& path,
+void PrintWordDocument(const jobs::PrintTarget& target, OfficeTools tools, const std::filesystem::path& path,
                        int copies, const std::string& printer_name, const security::RsaKeyPair* key);
-void PrintExcelWorkbook(jobs::PrintSession& session, OfficeTools tools, const std::filesystem::path& path,
+void PrintExcelWorkbook(const jobs::PrintTarget& target, OfficeTools tools, const std::filesystem::path& path,
                         int copies, const std::string& printer_name, const security::RsaKeyPair* key);
 
 }  // namespace korvalen::render

@@ -31,10 +31,10 @@ struct PrintPlan {
 
 class PdfPrinting {
  public:
-  PdfPrinting(jobs::PrintSession& session, const PrintPlan& plan) : session_(session), plan_(plan) {}
+  PdfPrinting(const jobs::PrintTarget& target, const PrintPlan& plan) : target_(target), plan_(plan) {}
 
   void Run(PdfEngine& engine, std::string_view content) {
-    printer::TPrinter& printer = session_.printer;
+    printer::TPrinter& printer = target_.printer;
     TPdfDocument document(engine);
     MemoryStream stream(content);
     document.LoadFromStream(&stream, plan_.options.Password);
@@ -49,7 +49,7 @@ class PdfPrinting {
     DrawPages(document, sequence.first);
     if (sequence.manual_duplex) {
       printer.EndDoc();
-      if (!AskForSecondHalf(session_.ui, plan_.options.DuplexMessage)) return;
+      if (!AskForSecondHalf(target_.ui, plan_.options.DuplexMessage)) return;
       printer.BeginDoc();
       DrawPages(document, sequence.second);
     }
@@ -60,7 +60,7 @@ class PdfPrinting {
   bool AutoTurn() const { return plan_.options.AutoRotate && plan_.options.Rotation == 0; }
 
   void DrawPages(TPdfDocument& document, const std::vector<int>& pages) {
-    printer::TPrinter& printer = session_.printer;
+    printer::TPrinter& printer = target_.printer;
     int drawn = 0;
     for (const int number : pages) {
       TPdfPage& page = document.Pages(number - 1);
@@ -74,22 +74,20 @@ class PdfPrinting {
   }
 
   PlacementInput Input(const TPdfPage& page) const {
-    PlacementInput input = JobPlacementInput(session_, plan_.options);
+    PlacementInput input = JobPlacementInput(target_, plan_.options);
     input.page_width = page.Width();
     input.page_height = page.Height();
     return input;
   }
 
-  jobs::PrintSession& session_;
+  const jobs::PrintTarget& target_;
   const PrintPlan& plan_;
 };
 
-PrintPlan ReadPlan(jobs::PrintSession& session, std::string_view content) {
+PrintPlan ReadPlan(const jobs::PrintTarget& target, std::string_view content,
+                   const security::RsaKeyPair* password_key) {
   PrintPlan plan;
-  const security::RsaKeyPair* key = session.download.EncryptPasswords && session.download.ClientKey
-                                        ? &*session.download.ClientKey
-                                        : nullptr;
-  ReadPdfOptions(content, key, plan.options, session.ui);
+  ReadPdfOptions(content, password_key, plan.options, target.ui);
   plan.render.Add(PdfRenderOption::kPrinting);
   if (plan.options.Grayscale) plan.render.Add(PdfRenderOption::kGrayscale);
   if (plan.options.PrintAnnotations) plan.render.Add(PdfRenderOption::kAnnotations);
@@ -99,28 +97,26 @@ PrintPlan ReadPlan(jobs::PrintSession& session, std::string_view content) {
 
 }  // namespace
 
-void PrintPdfFile(jobs::PrintSession& session, const std::filesystem::path& path, int copies) {
-  PrintPdfFile(session, path, copies, ProcessPdfEngine());
+void PrintPdfFile(const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
+  PrintPdfFile(target, file, copies, ProcessPdfEngine());
 }
 
-void PrintPdfFile(jobs::PrintSession& session, const std::filesystem::path& path, int copies,
-                  PdfEngine& engine) {
-  security::PlainBytes content;
-  if (!ReadJobFileContent(session, path, content)) return;
+void PrintPdfFile(const jobs::PrintTarget& target, jobs::JobFile& file, int copies, PdfEngine& engine) {
+  const security::PlainBytes content = jobs::TakeJobFileContent(file);
   const std::string_view bytes(content.data(), content.size());
-  const PrintPlan plan = ReadPlan(session, bytes);
+  const PrintPlan plan = ReadPlan(target, bytes, file.password_key);
 
-  printer::TPrinter& printer = session.printer;
+  printer::TPrinter& printer = target.printer;
   printer.SetRawMode(false);
   printer.SetCopies(copies);
-  printer.SetTitle(path.filename().string());
+  printer.SetTitle(file.Name());
 
   try {
-    PdfPrinting(session, plan).Run(engine, bytes);
+    PdfPrinting(target, plan).Run(engine, bytes);
   } catch (const EPdfException& error) {
-    ReportPrintingError(session, "PDF error: ", error);
+    ReportPrintingError(target, "PDF error: ", error);
   } catch (const std::exception& error) {
-    ReportPrintingError(session, "Error: ", error);
+    ReportPrintingError(target, "Error: ", error);
   }
 }
 

@@ -43,8 +43,8 @@ class LockedPage {
 
 class TiffPrinting {
  public:
-  TiffPrinting(jobs::PrintSession& session, const PrintPlan& plan, FreeImageLibrary& library)
-      : session_(session), plan_(plan), multi_(library), page_(library) {}
+  TiffPrinting(const jobs::PrintTarget& target, const PrintPlan& plan, FreeImageLibrary& library)
+      : target_(target), plan_(plan), multi_(library), page_(library) {}
 
   // `open` opens the multi-page image given to it; false when the content is no image the library reads.
   void Run(const std::function<bool(TFreeMultiBitmap&)>& open) {
@@ -58,7 +58,7 @@ class TiffPrinting {
     const bool manual_duplex = plan_.options.ManualDuplex && page_count >= 2;
     const std::vector<int> pages = plan_.page_list ? SortPageList(*plan_.page_list) : AllPages(page_count);
     const PageSequence sequence = BuildPageSequence(pages, plan_.options.ReverseOrder, manual_duplex);
-    printer::TPrinter& printer = session_.printer;
+    printer::TPrinter& printer = target_.printer;
     if (plan_.options.AutoRotate && plan_.options.Rotation == 0) {
       printer.SetOrientation(printer::TPrinterOrientation::Portrait);
     }
@@ -68,7 +68,7 @@ class TiffPrinting {
     DrawPages(sequence.first);
     if (sequence.manual_duplex) {
       printer.EndDoc();
-      if (!AskForSecondHalf(session_.ui, plan_.options.DuplexMessage)) return;
+      if (!AskForSecondHalf(target_.ui, plan_.options.DuplexMessage)) return;
       printer.BeginDoc();
       DrawPages(sequence.second);
     }
@@ -77,7 +77,7 @@ class TiffPrinting {
 
  private:
   void DrawPages(const std::vector<int>& pages) {
-    printer::TPrinter& printer = session_.printer;
+    printer::TPrinter& printer = target_.printer;
     int drawn = 0;
     for (const int number : pages) {
       const LockedPage locked(multi_, number - 1, page_);
@@ -95,12 +95,12 @@ class TiffPrinting {
   }
 
   PagePlacement Place() const {
-    const PlacementInput input = JobPlacementInput(session_, plan_.options);
+    const PlacementInput input = JobPlacementInput(target_, plan_.options);
     return PlaceImagePage(input, NaturalDeviceSize(page_.Width(), page_.HorizontalResolution(), input.xdpi),
                           NaturalDeviceSize(page_.Height(), page_.VerticalResolution(), input.ydpi));
   }
 
-  jobs::PrintSession& session_;
+  const jobs::PrintTarget& target_;
   const PrintPlan& plan_;
   TFreeMultiBitmap multi_;
   TFreeBitmap page_;
@@ -108,13 +108,14 @@ class TiffPrinting {
 
 }  // namespace
 
-void PrintTiffFile(jobs::PrintSession& session, const std::filesystem::path& path, int copies,
+void PrintTiffFile(const jobs::PrintTarget& target, jobs::JobFile& file, int copies,
                    FreeImageLibrary& library) {
+  const std::filesystem::path& path = file.path;
   PrintPlan plan;
   security::PlainBytes content;
   std::function<bool(TFreeMultiBitmap&)> open;
-  if (session.download.EncryptJob) {
-    if (!ReadJobFileContent(session, path, content)) return;
+  if (file.decrypted) {
+    content = jobs::TakeJobFileContent(file);
     const std::string_view image = ReadTiffOptions({content.data(), content.size()}, plan.options);
     open = [image](TFreeMultiBitmap& multi) { return multi.OpenFromMemory(image); };
   } else {
@@ -123,15 +124,15 @@ void PrintTiffFile(jobs::PrintSession& session, const std::filesystem::path& pat
   }
   if (!SelectsAllPages(plan.options.PageRange)) plan.page_list = ExpandPageList(plan.options.PageRange);
 
-  printer::TPrinter& printer = session.printer;
+  printer::TPrinter& printer = target.printer;
   printer.SetRawMode(false);
   printer.SetCopies(copies);
   printer.SetTitle(path.filename().string());
 
   try {
-    TiffPrinting(session, plan, library).Run(open);
+    TiffPrinting(target, plan, library).Run(open);
   } catch (const std::exception& error) {
-    ReportPrintingError(session, "Error: ", error);
+    ReportPrintingError(target, "Error: ", error);
   }
 }
 

@@ -27,7 +27,7 @@ class HostileDocument : public Hostile {
  protected:
   BoundedResult PrintFile(const std::string& name, const std::string& bytes, const Limits& limits) {
     const fs::path job = files_ / "job.bin";
-    WriteFile(job, SingleJob("qvbPF:" + name + "|" + bytes, Record(kPrinter, "raw-capture")));
+    WriteFile(job, SingleJob("qvbPF:" + name + "|" + bytes, PrinterRecord(kPrinter, "raw-capture")));
     JobServer server(nlohmann::json::array({{{"path", "/job"}, {"body_file", job.string()}}}));
     return CheckedJob(server.Url("/job"), limits);
   }
@@ -74,7 +74,7 @@ TEST_F(HostileDocument, AJpegThatRepeatsItsScansIsRefusedBeforeItIsDecoded) {
   const BoundedResult r = PrintFile("scans.jpg", bomb, limits);
   EXPECT_EQ(r.process.exit_code, 1);
   EXPECT_THAT(r.process.err, HasSubstr("The image \"scans.jpg\" could not be read.")) << r.process.err;
-  EXPECT_TRUE(capture.NewSoFar().empty());
+  EXPECT_TRUE(capture.NewOnceDrained().empty());
 }
 
 }  // namespace

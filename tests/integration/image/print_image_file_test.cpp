@@ -16,10 +16,13 @@
 #include "render/jpeg_frame.h"
 #include "security/rsa_key_pair.h"
 #include "support/process.h"
+#include "support/run_document_path.h"
 #include "support/server_side.h"
 
 namespace korvalen::render::test {
 namespace {
+
+using korvalen::test::RunPath;
 
 using korvalen::test::CapturedJob;
 using korvalen::test::RasterisePage;
@@ -44,7 +47,9 @@ class PrintImageFileTest : public ImageJobTest {
 
   CapturedJob PrintOne(const std::filesystem::path& path, int copies = 1) {
     EXPECT_TRUE(IsImageFile(path)) << path;
-    PrintImageFile(session_, path, copies);
+    RunPath(session_, path, copies, [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
+      PrintImageFile(target, file, count);
+    });
     return capture_.WaitForNew(1).at(0);
   }
 
@@ -211,7 +216,9 @@ TEST_F(PrintImageFileTest, FilesThatAreNotWhatTheyClaimFailClearlyAndPrintNothin
     std::ofstream(path, std::ios::binary) << c.content;
     EXPECT_TRUE(IsImageFile(path)) << c.name;
     try {
-      PrintImageFile(session_, path, 1);
+      RunPath(session_, path, 1, [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
+        PrintImageFile(target, file, count);
+      });
       ADD_FAILURE() << "no error for " << c.name;
     } catch (const EImageError& error) {
       EXPECT_EQ(error.what(), c.message);
@@ -227,7 +234,9 @@ TEST_F(PrintImageFileTest, TruncatedJpegPrintsWhatDecodesOrFailsButNeverCrashes)
   const std::filesystem::path cut = folder_.path() / "cut.jpg";
   std::ofstream(cut, std::ios::binary) << jpeg.substr(0, jpeg.size() / 2);
   try {
-    PrintImageFile(session_, cut, 1);
+    RunPath(session_, cut, 1, [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
+      PrintImageFile(target, file, count);
+    });
     const std::vector<ListedImage> images = ListImages(capture_.WaitForNew(1).at(0).file);
     ASSERT_EQ(images.size(), 1u);
     EXPECT_EQ(images[0].width, 400);
@@ -267,7 +276,9 @@ TEST_F(EncryptedImageTest, IsDecryptedInMemoryAndPrinted) {
   const std::filesystem::path path = Solid("secret_PW=1_PH=1.png", "30x30", "red");
   Encrypt(path);
   const std::string cipher = korvalen::test::ReadFile(path);
-  PrintImageFile(session_, path, 1);
+  RunPath(session_, path, 1, [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
+    PrintImageFile(target, file, count);
+  });
   const CapturedJob job = capture_.WaitForNew(1).at(0);
   EXPECT_TRUE(Near(Ink(job), Expected(0, 0, 600, 600, kDpi))) << Ink(job);
   EXPECT_EQ(korvalen::test::ReadFile(path), cipher) << "the file stays encrypted";
@@ -278,7 +289,9 @@ TEST_F(EncryptedImageTest, DecryptedJpegGoesIntoTheDocumentAsItIs) {
   const std::filesystem::path path =
       Solid("secret.jpg", "40x30", "orange", {"-density", "72", "-units", "PixelsPerInch", "-quality", "95"});
   Encrypt(path);
-  PrintImageFile(session_, path, 1);
+  RunPath(session_, path, 1, [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
+    PrintImageFile(target, file, count);
+  });
   const CapturedJob job = capture_.WaitForNew(1).at(0);
   const std::vector<ListedImage> images = ListImages(job.file);
   ASSERT_EQ(images.size(), 1u);
@@ -291,7 +304,9 @@ TEST_F(EncryptedImageTest, DecryptionFailureIsReportedAndNothingPrints) {
   const std::filesystem::path path = Solid("secret.png", "30x30", "red");
   Encrypt(path);
   session_.download.EncMetadata = encryption_->Cookie("another phrase");
-  PrintImageFile(session_, path, 1);
+  RunPath(session_, path, 1, [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
+    PrintImageFile(target, file, count);
+  });
   ASSERT_EQ(recording_.Texts().size(), 1u);
   EXPECT_EQ(recording_.Texts()[0].rfind("Error while decrypting: DecryptionError\r\n", 0), 0u)
       << recording_.Texts()[0];
@@ -303,7 +318,11 @@ TEST_F(EncryptedImageTest, DecryptedContentIsRecognisedByContentAlone) {
   const std::filesystem::path path = folder_.path() / "notes.png";
   std::ofstream(path) << "decrypts to text, not to a picture";
   Encrypt(path);
-  EXPECT_THROW(PrintImageFile(session_, path, 1), EImageError);
+  EXPECT_THROW(RunPath(session_, path, 1,
+                       [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
+                         PrintImageFile(target, file, count);
+                       }),
+               EImageError);
   EXPECT_TRUE(capture_.NewOnceDrained().empty());
 }
 
@@ -338,18 +357,22 @@ TEST_F(EncryptedImageTest, AJpegWithMoreScansThanTheDecoderAllowsIsRefusedHoweve
     if (c.encrypted) Encrypt(path);
     session_.download.EncryptJob = c.encrypted;
     if (c.scans <= kMaxJpegScans) {
-      PrintImageFile(session_, path, 1);
+      RunPath(session_, path, 1, [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
+        PrintImageFile(target, file, count);
+      });
       EXPECT_EQ(capture_.WaitForNew(1).size(), 1u);
       continue;
     }
     try {
-      PrintImageFile(session_, path, 1);
+      RunPath(session_, path, 1, [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
+        PrintImageFile(target, file, count);
+      });
       ADD_FAILURE() << "printed";
     } catch (const EImageError& error) {
       EXPECT_EQ(std::string(error.what()), "The image \"" + c.name + "\" could not be read.");
     }
     EXPECT_FALSE(printer_.Printing());
-    EXPECT_TRUE(capture_.NewSoFar().empty());
+    EXPECT_TRUE(capture_.NewOnceDrained().empty());
   }
   EXPECT_TRUE(recording_.shown().empty());
 }

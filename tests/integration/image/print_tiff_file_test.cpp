@@ -18,10 +18,13 @@
 #include "security/rsa_key_pair.h"
 #include "support/job_container.h"
 #include "support/process.h"
+#include "support/run_document_path.h"
 #include "support/server_side.h"
 
 namespace korvalen::render::test {
 namespace {
+
+using korvalen::test::RunPath;
 
 using korvalen::test::CapturedJob;
 using korvalen::test::OptionsTrailer;
@@ -93,7 +96,11 @@ class PrintTiffFileTest : public ImageJobTest {
     return path;
   }
 
-  void Print(const std::filesystem::path& path, int copies = 1) { PrintTiffFile(session_, path, copies); }
+  void Print(const std::filesystem::path& path, int copies = 1) {
+    RunPath(session_, path, copies, [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
+      PrintTiffFile(target, file, count);
+    });
+  }
 
   // The colour of each page of a job, read in the middle of what was printed on it.
   static std::vector<uint32_t> PageColours(const CapturedJob& job) {

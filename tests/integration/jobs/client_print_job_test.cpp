@@ -68,7 +68,7 @@ TEST_F(JobsTest, ADuplexFieldHoldsOnlyWhileTheJobPrints) {
   korvalen::test::ScopedEnv env;
   env.Set("TMPDIR", temp.path());
   std::string during;
-  paths_.text = [&](PrintSession&, const std::filesystem::path&, int) {
+  paths_.text = [&](const PrintTarget&, JobFile&, int) {
     during = Cups({"lpoptions", "-p", "office-600"}).out;
   };
   Run(MakeJob("qvbPF:duplex.wtxt|text", 1, "office-600|0|def|def|2"));
@@ -83,7 +83,7 @@ TEST_F(JobsTest, ADuplexDefaultGoesBackOnThePrinterItWasChangedOnWhenTheJobFalls
   korvalen::test::TempDir temp;
   korvalen::test::ScopedEnv env;
   env.Set("TMPDIR", temp.path());
-  paths_.text = [](PrintSession&, const std::filesystem::path&, int) {};
+  paths_.text = [](const PrintTarget&, JobFile&, int) {};
   Run(MakeJob("qvbPF:first.wtxt|text", 1, "everywhere"));
   Run(MakeJob("qvbPF:second.wtxt|text", 1, "No Such Printer|1|def|def|2"));
   EXPECT_TRUE(ui_.shown().empty());

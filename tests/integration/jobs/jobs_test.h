@@ -29,10 +29,10 @@ class JobsTest : public printer::test::CupsTest {
   JobsTest() : session_(ui_.ui(), printer_.get(), [this] { ++closed_; }) {
     paths_ = render::BuiltInDocumentPaths();
     auto record = [this](const char* kind) {
-      return [this, kind](PrintSession&, const std::filesystem::path& path, int copies) {
-        printed_.push_back(std::string(kind) + " " + path.filename().string() + " x" +
-                           std::to_string(copies) + " on " + printer_.get().PrinterName());
-        seen_paths_.push_back(path);
+      return [this, kind](const PrintTarget&, JobFile& file, int copies) {
+        printed_.push_back(std::string(kind) + " " + file.Name() + " x" + std::to_string(copies) + " on " +
+                           printer_.get().PrinterName());
+        seen_paths_.push_back(file.path);
       };
     };
     paths_.text = record("text");

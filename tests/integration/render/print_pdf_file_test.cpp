@@ -21,12 +21,15 @@
 #include "support/job_container.h"
 #include "support/process.h"
 #include "support/recording_ui.h"
+#include "support/run_document_path.h"
 #include "support/server_side.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 
 namespace korvalen::render {
 namespace {
+
+using korvalen::test::RunPath;
 
 using korvalen::test::CapturedJob;
 using korvalen::test::CaptureFolder;
@@ -67,7 +70,9 @@ class PrintPdfFileTest : public ::testing::Test {
   }
 
   void Print(const std::filesystem::path& path, int copies = 1) {
-    PrintPdfFile(session_, path, copies, Engine());
+    RunPath(session_, path, copies, [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
+      PrintPdfFile(target, file, count, Engine());
+    });
   }
 
   static PdfEngine& Engine() {

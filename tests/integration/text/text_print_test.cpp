@@ -21,12 +21,15 @@
 #include "support/cups_client.h"
 #include "support/process.h"
 #include "support/recording_ui.h"
+#include "support/run_document_path.h"
 #include "support/server_side.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 
 namespace korvalen::render {
 namespace {
+
+using korvalen::test::RunPath;
 
 using korvalen::test::CapturedJob;
 using korvalen::test::CaptureFolder;
@@ -129,7 +132,10 @@ class TextPrint : public ::testing::Test {
   // Prints `bytes` as a text job file and returns the job the device received.
   CapturedJob Print(const std::string& bytes, int copies = 1) {
     CaptureFolder capture(Env(), kQueue);
-    PrintTextFile(session_, WriteJobFile("document.wtxt", bytes), copies);
+    RunPath(session_, WriteJobFile("document.wtxt", bytes), copies,
+            [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
+              PrintTextFile(target, file, count);
+            });
     EXPECT_TRUE(ui_.shown().empty()) << ui_.Texts().front();
     EXPECT_FALSE(closed_);
     return capture.WaitForNew(1).at(0);
@@ -138,7 +144,10 @@ class TextPrint : public ::testing::Test {
   // Prints `bytes` expecting a failure: returns the one message shown; no job may arrive.
   std::string Failure(const std::string& bytes) {
     CaptureFolder capture(Env(), kQueue);
-    PrintTextFile(session_, WriteJobFile("broken.wtxt", bytes), 1);
+    RunPath(session_, WriteJobFile("broken.wtxt", bytes), 1,
+            [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
+              PrintTextFile(target, file, count);
+            });
     EXPECT_TRUE(closed_) << "the main window is closed after a failure";
     EXPECT_FALSE(printer_.Printing()) << "the job was aborted";
     EXPECT_TRUE(capture.NewOnceDrained().empty());
@@ -271,7 +280,10 @@ TEST_F(TextPrint, ACommaInANumberFailsTheJob) {
 
 TEST_F(TextPrint, AMissingFileFailsBeforeAnyJob) {
   CaptureFolder capture(Env(), kQueue);
-  PrintTextFile(session_, dir_ / "gone.wtxt", 1);
+  RunPath(session_, dir_ / "gone.wtxt", 1,
+          [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
+            PrintTextFile(target, file, count);
+          });
   ASSERT_EQ(ui_.shown().size(), 1u);
   EXPECT_EQ(ui_.shown()[0].text, "Printer Name: \"office-600\" - Error: Cannot open file \"" +
                                      (dir_ / "gone.wtxt").string() + "\". No such file or directory");

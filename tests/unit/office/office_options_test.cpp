@@ -81,12 +81,5 @@ TEST_F(OfficeOptionsTest, PasswordThatDoesNotDecryptLeavesTheCallersRecord) {
   EXPECT_EQ(options.Password, "");
 }
 
-TEST(OfficeJobFileTest, ExtensionsCompareExactly) {
-  EXPECT_TRUE(IsWordJobFile(".wdoc"));
-  EXPECT_FALSE(IsWordJobFile(".WDOC"));
-  EXPECT_TRUE(IsExcelJobFile(".wxls"));
-  EXPECT_FALSE(IsExcelJobFile(".wxlsx"));
-}
-
 }  // namespace
 }  // namespace korvalen::render

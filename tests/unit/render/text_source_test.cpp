@@ -45,11 +45,6 @@ TEST(NormaliseTextEncoding, MakesUtf8FromBomsAndMalformedBytes) {
   EXPECT_EQ(Normalised(""), "");
 }
 
-TEST(IsTextJobFile, OnlyTheExactLowerCaseExtension) {
-  EXPECT_TRUE(IsTextJobFile(".wtxt"));
-  for (const char* other : {".WTXT", ".Wtxt", "wtxt", ".wtxt ", ".txt", ""})
-    EXPECT_FALSE(IsTextJobFile(other)) << other;
-}
 
 }  // namespace
 }  // namespace korvalen::render

@@ -1,4 +1,4 @@
-#include "render/error_class_name.h"
+#include "common/error_class_name.h"
 
 #include <cxxabi.h>
 
@@ -6,7 +6,7 @@
 #include <memory>
 #include <typeinfo>
 
-namespace korvalen::render {
+namespace korvalen {
 
 std::string ErrorClassName(const std::exception& error) {
   const char* mangled = typeid(error).name();
@@ -18,4 +18,4 @@ std::string ErrorClassName(const std::exception& error) {
   return scope == std::string::npos ? name : name.substr(scope + 2);
 }
 
-}  // namespace korvalen::render
+}  // namespace korvalen

@@ -3,10 +3,10 @@
 #include <exception>
 #include <string>
 
-namespace korvalen::render {
+namespace korvalen {
 
 // The type name of an error without its namespaces ("EPdfException", "EConvertError"), as the document
 // paths' error boxes show it.
 std::string ErrorClassName(const std::exception& error);
 
-}  // namespace korvalen::render
+}  // namespace korvalen
