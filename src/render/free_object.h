@@ -8,13 +8,13 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "printer/printer_canvas.h"
+#include "printer/cairo_handles.h"
 #include "render/free_image_library.h"
 
 namespace korvalen::render {
 
 // A bitmap the printer canvas draws: a cairo image surface owned by whoever made it.
-using TBitmap = std::unique_ptr<cairo_surface_t, printer::detail::CairoDeleter>;
+using TBitmap = printer::CairoSurfacePtr;
 
 // An image that cannot be read or is too large to be printed.
 class EImageError : public std::runtime_error {
