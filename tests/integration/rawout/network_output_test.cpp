@@ -9,8 +9,8 @@
 #include <future>
 #include <vector>
 
+#include "common/convert_error.h"
 #include "platform/unique_fd.h"
-#include "rawout/copy_prefix.h"
 #include "support/recording_ui.h"
 
 namespace korvalen::rawout {
