@@ -13,7 +13,7 @@ struct CopyInstruction {
   std::string name;  // the name without the "PFC=<digits>" text
 };
 
-// Reads the first "PFC=<digits>". Throws rawout::EConvertError when no digit follows it and
+// Reads the first "PFC=<digits>". Throws EConvertError when no digit follows it and
 // rawout::ETooManyCopies for more copies than rawout::kMaxCopies.
 CopyInstruction ReadCopyInstruction(std::string_view name);
 

@@ -1,10 +1,7 @@
 #include "jobs/job_package.h"
 
-#include <glib.h>
-
 #include <algorithm>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -12,6 +9,7 @@
 #include "jobs/file_name_instructions.h"
 #include "jobs/temp_file.h"
 #include "jobs/zip_package.h"
+#include "platform/glib_handles.h"
 #include "platform/temp_folder.h"
 #include "printer/printer_defaults.h"
 
@@ -34,10 +32,9 @@ void PrintAndTidy(PrintSession& session, const DocumentPaths& paths, const std::
 
 // A collation key of the user's locale that ignores letter case.
 std::string CollationKey(const std::string& name) {
-  std::unique_ptr<gchar, decltype(&g_free)> valid(g_utf8_make_valid(name.c_str(), gssize(name.size())),
-                                                  g_free);
-  std::unique_ptr<gchar, decltype(&g_free)> folded(g_utf8_casefold(valid.get(), -1), g_free);
-  std::unique_ptr<gchar, decltype(&g_free)> key(g_utf8_collate_key(folded.get(), -1), g_free);
+  const platform::GCharPtr valid(g_utf8_make_valid(name.c_str(), gssize(name.size())));
+  const platform::GCharPtr folded(g_utf8_casefold(valid.get(), -1));
+  const platform::GCharPtr key(g_utf8_collate_key(folded.get(), -1));
   return key.get();
 }
 

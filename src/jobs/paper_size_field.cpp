@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "common/convert_error.h"
 #include "common/text.h"
-#include "rawout/copy_prefix.h"
 
 namespace korvalen::jobs {
 namespace {
@@ -32,7 +32,7 @@ int InchesToDots(std::string_view number, int dpi) {
   double dots = std::nearbyint(inches * dpi);
   if (error != std::errc() || end != number.data() + number.size() ||
       !(dots <= std::numeric_limits<int>::max()))
-    throw rawout::EConvertError("'" + std::string(number) + "' is not a valid floating point value");
+    throw EConvertError::NotAFloatingPointValue(number);
   return static_cast<int>(dots);
 }
 

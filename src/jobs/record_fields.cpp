@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string>
 
-#include "rawout/copy_prefix.h"
+#include "common/convert_error.h"
 
 namespace korvalen::jobs {
 
@@ -49,7 +49,7 @@ int StrToInt(std::string_view text) {
   // from_chars reads a "-" of its own, which may neither stand alone nor follow a "+".
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
       (digits.front() == '-' && (plus || digits.size() == 1)))
-    throw rawout::EConvertError("'" + std::string(text) + "' is not a valid integer value");
+    throw EConvertError::NotAnInteger(text);
   return value;
 }
 

@@ -13,7 +13,7 @@ namespace korvalen::jobs {
 std::vector<std::string> SplitRecordFields(std::string_view text);
 
 // A decimal integer as the record carries it: optional blanks before it, an optional sign, digits, nothing
-// after. Throws rawout::EConvertError "'<text>' is not a valid integer value" otherwise.
+// after. Throws EConvertError "'<text>' is not a valid integer value" otherwise.
 int StrToInt(std::string_view text);
 
 }  // namespace korvalen::jobs

@@ -8,23 +8,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/unique_handle.h"
 #include "jobs/zip_member_count.h"
 #include "platform/unique_fd.h"
 
 namespace korvalen::jobs {
 namespace {
 
-struct ZipClose {
-  void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-struct ZipFileClose {
-  void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
+// The package is only read: it is discarded, never written back.
+using ZipArchive = UniqueHandle<zip_t, zip_discard>;
+using ZipMember = UniqueHandle<zip_file_t, zip_fclose>;
 
 // The parts of a member name, with "\" read as a separator too; refused when the name could leave the folder.
 std::vector<std::string> SafeParts(const std::string& name) {
@@ -77,7 +74,7 @@ class PartialFile {
 
 void Unpack(zip_t* archive, zip_uint64_t index, const std::filesystem::path& target, uint64_t& total,
             uint64_t cap, const std::string& name) {
-  std::unique_ptr<zip_file_t, ZipFileClose> member(zip_fopen_index(archive, index, 0));
+  ZipMember member(zip_fopen_index(archive, index, 0));
   if (!member)
     throw EPackageError("The package member \"" + name + "\" cannot be read: " + zip_strerror(archive));
   platform::UniqueFd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -117,7 +114,7 @@ void ExtractPackage(const std::filesystem::path& zip, const std::filesystem::pat
       declared && *declared > limits.max_members)
     throw EPackageError("The package has too many members");
   int error = 0;
-  std::unique_ptr<zip_t, ZipClose> archive(zip_open(zip.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+  ZipArchive archive(zip_open(zip.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
   if (!archive) {
     zip_error_t why;
     zip_error_init_with_code(&why, error);

@@ -7,15 +7,13 @@
 #include <cups/ppd.h>
 #include <unistd.h>
 
-#include <memory>
+#include "common/unique_handle.h"
 
 namespace korvalen::printer {
 
 namespace {
 
-struct PpdDeleter {
-  void operator()(ppd_file_t* ppd) const { ppdClose(ppd); }
-};
+using PpdFile = UniqueHandle<ppd_file_t, ppdClose>;
 
 // The temporary copy libcups makes of the PPD, removed as soon as it has been read.
 class TemporaryPpd {
@@ -57,7 +55,7 @@ std::optional<PpdNames> ReadPpdNames(const std::string& queue) {
       HTTP_STATUS_OK) {
     return std::nullopt;
   }
-  std::unique_ptr<ppd_file_t, PpdDeleter> ppd(ppdOpenFile(file.buffer()));
+  PpdFile ppd(ppdOpenFile(file.buffer()));
   if (!ppd) return std::nullopt;
 
   PpdNames names;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "platform/glib_handles.h"
 #include "printer/cups_dev_mode.h"
 #include "printer/printer_canvas.h"
 #include "printer/printer_error.h"
@@ -160,14 +161,14 @@ void TCupsPrinter::DoEnumMediaTypes(CodeList& list) {
 
 void TCupsPrinter::DoEnumFonts(CodeList& list) {
   if (Printers().Empty()) return;
-  PangoFontFamily** families = nullptr;
+  PangoFontFamily** listed = nullptr;
   int count = 0;
-  pango_font_map_list_families(pango_cairo_font_map_get_default(), &families, &count);
+  pango_font_map_list_families(pango_cairo_font_map_get_default(), &listed, &count);
+  const platform::GFreePtr<PangoFontFamily*> families(listed);
   for (int i = 0; i < count; ++i) {
-    const char* name = pango_font_family_get_name(families[i]);
+    const char* name = pango_font_family_get_name(families.get()[i]);
     if (name && list.IndexOf(name) < 0) list.Add(name, 0);
   }
-  g_free(families);
 }
 
 }  // namespace korvalen::printer

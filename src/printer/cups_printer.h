@@ -1,12 +1,11 @@
 #pragma once
 
-#include <cairo.h>
-
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/unique_fd.h"
+#include "printer/cairo_handles.h"
 #include "printer/cups_capabilities.h"
 #include "printer/cups_job.h"
 #include "printer/cups_printer_status.h"
@@ -118,8 +117,8 @@ class TCupsPrinter : public TPrinter {
 
   std::unique_ptr<CupsJob> job_;
   platform::UniqueFd output_file_;
-  std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface_{nullptr, cairo_surface_destroy};
-  std::unique_ptr<cairo_t, void (*)(cairo_t*)> context_{nullptr, cairo_destroy};
+  CairoSurfacePtr surface_;
+  CairoPtr context_;
   bool page_open_ = false;
   bool write_failed_ = false;
   bool discard_output_ = false;

@@ -1,16 +1,10 @@
 #include "printer/cups_printer_status.h"
 
-#include <memory>
-
 #include "printer/cups_resources.h"
 
 namespace korvalen::printer {
 
 namespace {
-
-struct IppDeleter {
-  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
-};
 
 std::string QueueUri(const cups_dest_t* dest, const std::string& name) {
   std::string uri = DestOption(dest, "printer-uri-supported");
@@ -31,7 +25,7 @@ CupsPrinterStatus QueryPrinterStatus(const cups_dest_t* dest, const std::string&
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 static_cast<int>(std::size(kAttributes)), nullptr, kAttributes);
-  std::unique_ptr<ipp_t, IppDeleter> response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+  IppMessage response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
 
   CupsPrinterStatus status;
   if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {

@@ -2,29 +2,24 @@
 
 #include <cups/cups.h>
 
-#include <memory>
 #include <string>
 #include <utility>
+
+#include "common/unique_handle.h"
 
 namespace korvalen::printer {
 
 // Owners of the libcups objects the backend holds; each is released on every way out.
 
-struct CupsDestDeleter {
-  void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
-};
+inline void FreeOneDest(cups_dest_t* dest) {
+  cupsFreeDests(1, dest);
+}
 // One destination as cupsGetNamedDest returns it (with the user's saved options merged in).
-using CupsDest = std::unique_ptr<cups_dest_t, CupsDestDeleter>;
-
-struct CupsDestInfoDeleter {
-  void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
-};
-using CupsDestInfo = std::unique_ptr<cups_dinfo_t, CupsDestInfoDeleter>;
-
-struct HttpDeleter {
-  void operator()(http_t* http) const { httpClose(http); }
-};
-using HttpConnection = std::unique_ptr<http_t, HttpDeleter>;
+using CupsDest = UniqueHandle<cups_dest_t, FreeOneDest>;
+using CupsDestInfo = UniqueHandle<cups_dinfo_t, cupsFreeDestInfo>;
+using HttpConnection = UniqueHandle<http_t, httpClose>;
+// A request or response of the spooler.
+using IppMessage = UniqueHandle<ipp_t, ippDelete>;
 
 // An array of destinations as cupsGetDests2 returns it.
 class CupsDestArray {

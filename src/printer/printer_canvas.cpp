@@ -1,6 +1,5 @@
 #include "printer/printer_canvas.h"
 
-#include <glib-object.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -13,12 +12,6 @@
 #include "printer/text_pieces.h"
 
 namespace korvalen::printer {
-
-namespace detail {
-void GObjectDeleter::operator()(void* object) const {
-  g_object_unref(object);
-}
-}  // namespace detail
 
 namespace {
 
@@ -96,11 +89,10 @@ PangoLayout* TPrinterCanvas::Layout(cairo_t* context, std::string_view text) {
     layout_.reset(pango_cairo_create_layout(context));
     layout_context_ = context;
     // Unhinted metrics scale linearly with the resolution, so a line measured before the job fits in it.
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    pango_cairo_context_set_font_options(pango_layout_get_context(layout_.get()), options);
-    cairo_font_options_destroy(options);
+    const CairoFontOptionsPtr options(cairo_font_options_create());
+    cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(pango_layout_get_context(layout_.get()), options.get());
     font_description_.reset();
     layout_text_valid_ = false;
   }
@@ -115,11 +107,11 @@ PangoLayout* TPrinterCanvas::Layout(cairo_t* context, std::string_view text) {
     pango_font_description_set_style(font_description_.get(),
                                      font_.Italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     pango_layout_set_font_description(layout, font_description_.get());
-    PangoAttrList* attributes = pango_attr_list_new();
-    if (font_.Underline) pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    if (font_.StrikeOut) pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
-    pango_layout_set_attributes(layout, attributes);
-    pango_attr_list_unref(attributes);
+    const PangoAttrListPtr attributes(pango_attr_list_new());
+    if (font_.Underline)
+      pango_attr_list_insert(attributes.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (font_.StrikeOut) pango_attr_list_insert(attributes.get(), pango_attr_strikethrough_new(TRUE));
+    pango_layout_set_attributes(layout, attributes.get());
     pango_cairo_context_set_resolution(pango_layout_get_context(layout), font_.PixelsPerInch);
     pango_layout_context_changed(layout);
     described_font_ = font_;

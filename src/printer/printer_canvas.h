@@ -4,10 +4,10 @@
 #include <pango/pango.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
+#include "printer/cairo_handles.h"
 #include "printer/printer_types.h"
 
 namespace korvalen::printer {
@@ -39,19 +39,6 @@ struct TPen {
 struct TBrush {
   TColor Color = 0xFFFFFF;
 };
-
-namespace detail {
-struct CairoDeleter {
-  void operator()(cairo_t* cr) const { cairo_destroy(cr); }
-  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-struct GObjectDeleter {
-  void operator()(void* object) const;
-};
-struct FontDescriptionDeleter {
-  void operator()(PangoFontDescription* description) const { pango_font_description_free(description); }
-};
-}  // namespace detail
 
 // The drawing surface of a graphic job, on cairo and pango. Coordinates are printer device pixels with the
 // origin at the corner of the printable area; the backend attaches the job's cairo context together with the
@@ -135,11 +122,11 @@ class TPrinterCanvas {
   double origin_y_ = 0;
 
   // Measuring outside a job uses a context of its own with the same scale.
-  std::unique_ptr<cairo_surface_t, detail::CairoDeleter> measuring_surface_;
-  std::unique_ptr<cairo_t, detail::CairoDeleter> measuring_context_;
-  std::unique_ptr<PangoLayout, detail::GObjectDeleter> layout_;
+  CairoSurfacePtr measuring_surface_;
+  CairoPtr measuring_context_;
+  PangoLayoutPtr layout_;
   cairo_t* layout_context_ = nullptr;
-  std::unique_ptr<PangoFontDescription, detail::FontDescriptionDeleter> font_description_;
+  PangoFontDescriptionPtr font_description_;
   TFont described_font_;
   // The text the layout holds: a line measured and then printed is shaped once.
   std::string layout_text_;

@@ -3,15 +3,13 @@
 #include <limits>
 #include <string>
 
+#include "common/convert_error.h"
+
 namespace korvalen::rawout {
 namespace {
 
 constexpr std::string_view kPrefix = "PCC=";
 constexpr size_t kShortestPrefixedContent = 7;
-
-EConvertError NotAnInteger(std::string_view digits) {
-  return EConvertError("'" + std::string(digits) + "' is not a valid integer value");
-}
 
 }  // namespace
 
@@ -30,11 +28,11 @@ CopyPrefix ReadCopyPrefix(std::string_view content) {
   while (end < content.size() && content[end] >= '0' && content[end] <= '9') ++end;
   std::string_view digits = content.substr(kPrefix.size(), end - kPrefix.size());
   // Digits that run to the end leave no character to skip and no data: there is no sensible job to send.
-  if (digits.empty() || end == content.size()) throw NotAnInteger(digits);
+  if (digits.empty() || end == content.size()) throw EConvertError::NotAnInteger(digits);
   long long copies = 0;
   for (char digit : digits) {
     copies = copies * 10 + (digit - '0');
-    if (copies > std::numeric_limits<int>::max()) throw NotAnInteger(digits);
+    if (copies > std::numeric_limits<int>::max()) throw EConvertError::NotAnInteger(digits);
   }
   return {CheckedCopyCount(copies), end + 1};
 }

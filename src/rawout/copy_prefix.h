@@ -6,12 +6,6 @@
 
 namespace korvalen::rawout {
 
-// Raised for a copy-count prefix whose number cannot be read; it ends the processing of the job.
-class EConvertError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // The most copies one job may ask for, as spoolers count them: a bigger number is a mistake or an attack,
 // and printing it would tie up the printer and the program for hours.
 inline constexpr int kMaxCopies = 9999;

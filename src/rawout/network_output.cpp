@@ -11,6 +11,7 @@
 #include <string>
 #include <variant>
 
+#include "common/unique_handle.h"
 #include "platform/unique_fd.h"
 #include "rawout/copy_prefix.h"
 #include "rawout/device_write.h"
@@ -18,9 +19,7 @@
 namespace korvalen::rawout {
 namespace {
 
-struct AddrInfoFree {
-  void operator()(addrinfo* list) const { freeaddrinfo(list); }
-};
+using AddressList = UniqueHandle<addrinfo, freeaddrinfo>;
 
 // A failure that is reported with the system's error number and text.
 struct SocketError {
@@ -57,7 +56,7 @@ std::variant<platform::UniqueFd, int> Connect(const std::string& host, int port,
     int code = resolved == EAI_SYSTEM ? errno : resolved;
     throw SocketError{code, resolved == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(resolved)};
   }
-  std::unique_ptr<addrinfo, AddrInfoFree> list(raw);
+  AddressList list(raw);
   int last_error = EHOSTUNREACH;
   for (const addrinfo* address = list.get(); address != nullptr; address = address->ai_next) {
     platform::UniqueFd fd(::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,

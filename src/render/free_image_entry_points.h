@@ -2,7 +2,7 @@
 
 #include <FreeImage.h>
 
-#include <stdexcept>
+#include "platform/entry_point_binding.h"
 
 namespace korvalen::render {
 
@@ -48,19 +48,13 @@ namespace korvalen::render {
   X(FreeImage_ConvertTo32Bits)              \
   X(FreeImage_ConvertToStandardType)
 
-// Stands in for an entry point while the library is not loaded.
-template <typename Function>
-struct ImageLibraryNotLoaded;
-
-template <typename Result, typename... Args>
-struct ImageLibraryNotLoaded<Result (*)(Args...)> {
-  static Result Call(Args...) { throw std::runtime_error("img.dll is not loaded"); }
-};
+inline constexpr char kFreeImageLibraryName[] = "img.dll";
+using FreeImageBinding = platform::EntryPointBinding<kFreeImageLibraryName>;
 
 // The library's functions with the signatures of its header; all on their stand-ins until loaded.
 struct FreeImageEntryPoints {
 #define KORVALEN_FREE_IMAGE_ENTRY_POINT(name) \
-  decltype(&::name) name = &ImageLibraryNotLoaded<decltype(&::name)>::Call;
+  decltype(&::name) name = &FreeImageBinding::NotLoaded<decltype(&::name)>::Call;
   KORVALEN_FREE_IMAGE_ENTRY_POINTS(KORVALEN_FREE_IMAGE_ENTRY_POINT)
 #undef KORVALEN_FREE_IMAGE_ENTRY_POINT
 };

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdarg>
 #include <cstdlib>
-#include <stdexcept>
 #include <utility>
 
 #include "platform/paths.h"
@@ -13,14 +12,6 @@ namespace {
 
 constexpr char kLibraryFile[] = "img.lib";
 constexpr std::array kEnabledFormats = {FIF_PNG, FIF_JPEG, FIF_TIFF, FIF_BMP, FIF_GIF};
-
-template <typename Function>
-void Resolve(const platform::DynamicLibrary& library, const char* name, Function& entry_point) {
-  void* address = library.Symbol(name);
-  if (address == nullptr)
-    throw std::runtime_error("Symbol \"" + std::string(name) + "\" was not found in img.dll");
-  entry_point = reinterpret_cast<Function>(address);
-}
 
 bool Enabled(FREE_IMAGE_FORMAT format) {
   for (const FREE_IMAGE_FORMAT enabled : kEnabledFormats) {
@@ -61,7 +52,7 @@ void FreeImageLibrary::Load() {
           ? platform::DynamicLibrary(own)
           : platform::DynamicLibrary::System(system_file_name_, /*keep_mapped=*/true);
   FreeImageEntryPoints resolved;
-#define KORVALEN_RESOLVE_ENTRY_POINT(name) Resolve(library, #name, resolved.name);
+#define KORVALEN_RESOLVE_ENTRY_POINT(name) FreeImageBinding::Resolve(library, #name, resolved.name);
   KORVALEN_FREE_IMAGE_ENTRY_POINTS(KORVALEN_RESOLVE_ENTRY_POINT)
 #undef KORVALEN_RESOLVE_ENTRY_POINT
   Harden(library, resolved);

@@ -20,16 +20,6 @@ FIMEMORY* OpenMemory(const FreeImageEntryPoints& api, std::string_view bytes) {
                                   static_cast<DWORD>(bytes.size()));
 }
 
-// The image releases itself unless handed on.
-struct OwnedImage {
-  const FreeImageEntryPoints& api;
-  FIBITMAP* image;
-  ~OwnedImage() {
-    if (image != nullptr) api.FreeImage_Unload(image);
-  }
-  FIBITMAP* Take() { return std::exchange(image, nullptr); }
-};
-
 // The size check before decoding: from the header where the library reads one alone, else (GIF) from the
 // file's own block structure.
 void CheckDeclaredSize(const FreeImageEntryPoints& api, FREE_IMAGE_FORMAT format, FIBITMAP* header,
@@ -67,11 +57,10 @@ TFreeObject::TFreeObject(FreeImageLibrary& library) : library_(library) {
   library_.EnsureLoaded();
 }
 
-TFreeBitmap::TFreeBitmap(FreeImageLibrary& library) : TFreeObject(library) {}
+TFreeBitmap::TFreeBitmap(FreeImageLibrary& library)
+    : TFreeObject(library), image_(OwnImage(Api(), nullptr)) {}
 
-TFreeBitmap::~TFreeBitmap() {
-  if (image_ != nullptr) Api().FreeImage_Unload(image_);
-}
+TFreeBitmap::~TFreeBitmap() = default;
 
 bool TFreeBitmap::DoChanging(FIBITMAP* old_image, FIBITMAP* new_image) {
   if (old_image == new_image || !on_changing_) return false;
@@ -80,8 +69,10 @@ bool TFreeBitmap::DoChanging(FIBITMAP* old_image, FIBITMAP* new_image) {
 
 bool TFreeBitmap::Replace(FIBITMAP* image) {
   if (image == nullptr) return false;
-  if (!DoChanging(image_, image) && image_ != nullptr && image_ != image) Api().FreeImage_Unload(image_);
-  image_ = image;
+  // An old image that a changing handler keeps is the handler's from now on.
+  const bool kept = DoChanging(image_.get(), image);
+  if (kept || image_.get() == image) (void)image_.release();
+  image_.reset(image);
   Change();
   return true;
 }
@@ -99,9 +90,9 @@ bool TFreeBitmap::Load(const std::filesystem::path& path) {
   if (!Library().CanRead(format)) return false;
   if (format == FIF_JPEG && TooManyScans(ReadFile(path))) return false;
   if (api.FreeImage_FIFSupportsNoPixels(format)) {
-    OwnedImage header{api, api.FreeImage_Load(format, name.c_str(), FIF_LOAD_NOPIXELS)};
-    if (header.image == nullptr) return false;
-    CheckDeclaredSize(api, format, header.image, {});
+    const FreeImagePtr header = OwnImage(api, api.FreeImage_Load(format, name.c_str(), FIF_LOAD_NOPIXELS));
+    if (header == nullptr) return false;
+    CheckDeclaredSize(api, format, header.get(), {});
   } else {
     CheckDeclaredSize(api, format, nullptr, ReadFile(path));
   }
@@ -123,10 +114,11 @@ bool TFreeBitmap::LoadFromMemory(std::string_view bytes, bool header_only) {
   if (format == FIF_UNKNOWN || (format == FIF_JPEG && TooManyScans(bytes))) return false;
   if (api.FreeImage_FIFSupportsNoPixels(format)) {
     const TFreeMemoryIO header_memory(bytes, Library());
-    OwnedImage header{api, api.FreeImage_LoadFromMemory(format, header_memory.Handle(), FIF_LOAD_NOPIXELS)};
-    if (header.image == nullptr) return false;
-    CheckDeclaredSize(api, format, header.image, bytes);
-    if (header_only) return Replace(header.Take());
+    FreeImagePtr header =
+        OwnImage(api, api.FreeImage_LoadFromMemory(format, header_memory.Handle(), FIF_LOAD_NOPIXELS));
+    if (header == nullptr) return false;
+    CheckDeclaredSize(api, format, header.get(), bytes);
+    if (header_only) return Replace(header.release());
   } else {
     CheckDeclaredSize(api, format, nullptr, bytes);
   }
@@ -134,24 +126,24 @@ bool TFreeBitmap::LoadFromMemory(std::string_view bytes, bool header_only) {
 }
 
 unsigned TFreeBitmap::Width() const {
-  return Api().FreeImage_GetWidth(image_);
+  return Api().FreeImage_GetWidth(image_.get());
 }
 
 unsigned TFreeBitmap::Height() const {
-  return Api().FreeImage_GetHeight(image_);
+  return Api().FreeImage_GetHeight(image_.get());
 }
 
 double TFreeBitmap::HorizontalResolution() const {
-  return Api().FreeImage_GetDotsPerMeterX(image_) * kMetresPerInch;
+  return Api().FreeImage_GetDotsPerMeterX(image_.get()) * kMetresPerInch;
 }
 
 double TFreeBitmap::VerticalResolution() const {
-  return Api().FreeImage_GetDotsPerMeterY(image_) * kMetresPerInch;
+  return Api().FreeImage_GetDotsPerMeterY(image_.get()) * kMetresPerInch;
 }
 
 TBitmap TFreeBitmap::MakeGuiBitmap(int angle, bool grayscale) const {
   if (image_ == nullptr) return nullptr;
-  return render::MakeGuiBitmap(Api(), image_, angle, grayscale);
+  return render::MakeGuiBitmap(Api(), image_.get(), angle, grayscale);
 }
 
 TFreeMemoryIO::TFreeMemoryIO(std::string_view bytes, FreeImageLibrary& library) : TFreeObject(library) {
@@ -238,8 +230,7 @@ void TFreeMultiBitmap::LockPage(int index, TFreeBitmap& target) {
 
 void TFreeMultiBitmap::UnlockPage(TFreeBitmap& target, bool changed) {
   if (multi_ == nullptr || !target.IsValid()) return;
-  Api().FreeImage_UnlockPage(multi_, target.Handle(), changed ? TRUE : FALSE);
-  target.Release();
+  Api().FreeImage_UnlockPage(multi_, target.Release(), changed ? TRUE : FALSE);
 }
 
 void TFreeMultiBitmap::Close(int flags) {

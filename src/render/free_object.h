@@ -8,13 +8,14 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "printer/printer_canvas.h"
+#include "printer/cairo_handles.h"
 #include "render/free_image_library.h"
+#include "render/free_image_ptr.h"
 
 namespace korvalen::render {
 
 // A bitmap the printer canvas draws: a cairo image surface owned by whoever made it.
-using TBitmap = std::unique_ptr<cairo_surface_t, printer::detail::CairoDeleter>;
+using TBitmap = printer::CairoSurfacePtr;
 
 // An image that cannot be read or is too large to be printed.
 class EImageError : public std::runtime_error {
@@ -57,14 +58,15 @@ class TFreeBitmap : public TFreeObject {
   ~TFreeBitmap() override;
 
   bool IsValid() const override { return image_ != nullptr; }
-  FIBITMAP* Handle() const { return image_; }
+  FIBITMAP* Handle() const { return image_.get(); }
   void SetOnChanging(ChangingEvent event) { on_changing_ = std::move(event); }
   void SetOnChange(ChangeEvent event) { on_change_ = std::move(event); }
 
   // Takes `image` in place of the held one; false (and nothing changes) when it is null.
   virtual bool Replace(FIBITMAP* image);
-  // Forgets the held image without releasing it (a locked page goes back to its multi-page image).
-  void Release() { image_ = nullptr; }
+  // Hands the held image to the caller, who unloads it or gives it back to its owner (a locked page goes
+  // back to its multi-page image); the bitmap is empty afterwards.
+  [[nodiscard]] FIBITMAP* Release() { return image_.release(); }
 
   // False when the format is unknown, not readable or the data does not decode, and for a JPEG with more
   // scans than kMaxJpegScans. Throws EImageError when the header declares a size above the limits.
@@ -92,7 +94,7 @@ class TFreeBitmap : public TFreeObject {
  private:
   bool LoadFromMemory(std::string_view bytes, bool header_only);
 
-  FIBITMAP* image_ = nullptr;
+  FreeImagePtr image_;
   ChangingEvent on_changing_;
   ChangeEvent on_change_;
 };

@@ -4,35 +4,30 @@
 #include <cstring>
 #include <utility>
 
+#include "render/free_image_ptr.h"
+
 namespace korvalen::render {
 namespace {
 
-// An image made on the way, released when the next step replaces it.
+// The image at the current step: the caller's until the first conversion, then the last conversion's
+// result, released when the next step replaces it.
 class Working {
  public:
-  Working(const FreeImageEntryPoints& api, FIBITMAP* borrowed) : api_(api), image_(borrowed) {}
-  ~Working() { ReleaseOwned(); }
-  Working(const Working&) = delete;
-  Working& operator=(const Working&) = delete;
+  Working(const FreeImageEntryPoints& api, FIBITMAP* borrowed)
+      : image_(borrowed), converted_(OwnImage(api, nullptr)) {}
 
   FIBITMAP* get() const { return image_; }
   // Takes the result of a conversion; false when there is none.
   bool Replace(FIBITMAP* converted) {
     if (converted == nullptr) return false;
-    ReleaseOwned();
+    converted_.reset(converted);
     image_ = converted;
-    owned_ = true;
     return true;
   }
 
  private:
-  void ReleaseOwned() {
-    if (owned_ && image_ != nullptr) api_.FreeImage_Unload(image_);
-  }
-
-  const FreeImageEntryPoints& api_;
   FIBITMAP* image_;
-  bool owned_ = false;
+  FreeImagePtr converted_;
 };
 
 uint8_t Premultiplied(uint8_t channel, uint8_t alpha) {

@@ -30,7 +30,7 @@ struct TWXLSOptions {
 inline constexpr std::string_view kNoPassword = "N";
 
 // Read the trailer at the end of the file at `path` into `options`. `key` is the client key when the job's
-// passwords are encrypted, else null. Throw ETrailerError or rawout::EConvertError for a trailer that cannot
+// passwords are encrypted, else null. Throw ETrailerError or EConvertError for a trailer that cannot
 // be read; when the password does not decrypt, the error box says so and `options` stays as it was.
 void ReadWordOptions(const std::filesystem::path& path, const security::RsaKeyPair* key,
                      TWDOCOptions& options, platform::UserInterface& ui);

@@ -4,23 +4,18 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <nlohmann/json.hpp>
 #include <random>
-#include <thread>
+#include <system_error>
 #include <vector>
 
 #include "platform/paths.h"
 #include "platform/temp_folder.h"
 #include "render/office_errors.h"
-
-extern char** environ;
 
 namespace korvalen::render {
 namespace {
@@ -31,57 +26,17 @@ std::string Seconds(std::chrono::milliseconds time) {
   return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(time).count());
 }
 
-// Starts `argv` in a process group of its own (so that everything it starts can be ended with it) with the
-// given standard input and output; no shell is involved.
-pid_t SpawnInOwnGroup(const std::vector<std::string>& argv, int input, int output) {
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input, 0);
-  posix_spawn_file_actions_adddup2(&actions, output, 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> copy = argv;
-  std::vector<char*> args;
-  for (std::string& arg : copy) args.push_back(arg.data());
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  const int error = posix_spawn(&pid, args[0], &actions, &attributes, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (error != 0) {
-    throw EOfficeUnavailable("Cannot start " + argv[0] + ": " + std::strerror(error));
+// Starts `argv` (no shell) in a process group of its own, so that everything it starts is ended with it;
+// its standard error goes nowhere.
+platform::ChildProcess StartChild(const std::vector<std::string>& argv, int input, int output) {
+  platform::ChildOptions options;
+  options.input = input;
+  options.output = output;
+  try {
+    return platform::ChildProcess(argv, options);
+  } catch (const std::system_error& error) {
+    throw EOfficeUnavailable(error.what());
   }
-  return pid;
-}
-
-void KillGroup(pid_t& pid) {
-  if (pid <= 0) return;
-  ::kill(-pid, SIGKILL);
-  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  pid = -1;
-}
-
-// Whether the process ended by itself within `timeout`; it is reaped then.
-bool WaitForExit(pid_t pid, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (pid > 0) {
-    const pid_t ended = ::waitpid(pid, nullptr, WNOHANG);
-    if (ended == pid) return true;
-    if (ended < 0 && errno != EINTR) return false;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
-
-platform::UniqueFd OpenNull(int flags) {
-  platform::UniqueFd fd(::open("/dev/null", flags | O_CLOEXEC));
-  if (!fd) throw EOfficeUnavailable(std::string("Cannot open /dev/null: ") + std::strerror(errno));
-  return fd;
 }
 
 // Writes to the bridge; a bridge that has gone must give an error here, not end the program by SIGPIPE.
@@ -118,7 +73,7 @@ OfficeSetup ProgramOfficeSetup() {
 }
 
 OfficeProcess::~OfficeProcess() {
-  if (bridge_pid_ > 0) Quit();
+  if (bridge_.Started()) Quit();
 }
 
 void OfficeProcess::Quit() {
@@ -126,8 +81,7 @@ void OfficeProcess::Quit() {
   try {
     Exchange(R"({"op":"quit"})", std::chrono::seconds(5));
     // The suite writes its profile while it ends; only a profile written whole makes a template.
-    if (profile_ && profile_->TemplateWanted() && WaitForExit(office_pid_, kProfileWrite))
-      profile_->KeepAsTemplate();
+    if (profile_ && profile_->TemplateWanted() && office_.Wait(kProfileWrite)) profile_->KeepAsTemplate();
   } catch (...) {
   }
   Stop();
@@ -137,8 +91,8 @@ void OfficeProcess::Stop() {
   to_bridge_.Reset();
   from_bridge_.Reset();
   pending_.clear();
-  KillGroup(bridge_pid_);
-  KillGroup(office_pid_);
+  bridge_.Kill();
+  office_.Kill();
   profile_.reset();
 }
 
@@ -170,13 +124,11 @@ void OfficeProcess::StartWithProfile(bool& from_template) {
   from_template = profile_->FromTemplate();
   const std::string pipe_name = PipeName();
   try {
-    const platform::UniqueFd null_in = OpenNull(O_RDONLY);
-    const platform::UniqueFd null_out = OpenNull(O_WRONLY);
-    office_pid_ = SpawnInOwnGroup(
+    office_ = StartChild(
         {setup_.office.string(), "--headless", "--invisible", "--norestore", "--nologo", "--nodefault",
          "--nolockcheck", "--nofirststartwizard", "-env:UserInstallation=file://" + profile_->path().string(),
          "--accept=pipe,name=" + pipe_name + ";urp;"},
-        null_in.get(), null_out.get());
+        platform::ChildOptions::kNullDevice, platform::ChildOptions::kNullDevice);
     int to_child[2];
     int from_child[2];
     if (::pipe2(to_child, O_CLOEXEC) != 0) throw EOfficeUnavailable("Cannot create a pipe");
@@ -185,7 +137,7 @@ void OfficeProcess::StartWithProfile(bool& from_template) {
     if (::pipe2(from_child, O_CLOEXEC) != 0) throw EOfficeUnavailable("Cannot create a pipe");
     from_bridge_.Reset(from_child[0]);
     platform::UniqueFd child_out(from_child[1]);
-    bridge_pid_ = SpawnInOwnGroup(
+    bridge_ = StartChild(
         {setup_.python.string(), "-I", setup_.bridge.string(), pipe_name, Seconds(setup_.start_timeout)},
         child_in.get(), child_out.get());
     const nlohmann::json ready = nlohmann::json::parse(ReadLine(setup_.start_timeout), nullptr, false);
@@ -209,10 +161,8 @@ std::string OfficeProcess::ReadLine(std::chrono::milliseconds timeout) {
       return line;
     }
     // A suite that died while starting would otherwise only show when the whole time-out ran out.
-    if (office_pid_ > 0 && ::waitpid(office_pid_, nullptr, WNOHANG) == office_pid_) {
-      office_pid_ = -1;
+    if (office_.Wait(std::chrono::milliseconds(0)))
       throw EOfficeUnavailable("LibreOffice ended unexpectedly");
-    }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) {
       throw EOfficeUnavailable("LibreOffice did not answer within " + Seconds(timeout) + " seconds");
@@ -239,7 +189,7 @@ std::string OfficeProcess::Exchange(const std::string& request, std::chrono::mil
 
 void OfficeProcess::ExportPdf(OfficeKind kind, const std::filesystem::path& document,
                               const std::optional<std::string>& password, const std::filesystem::path& pdf) {
-  if (bridge_pid_ <= 0) Start();
+  if (!bridge_.Started()) Start();
   nlohmann::json request = {{"op", "export"},
                             {"kind", kind == OfficeKind::kWord ? "word" : "excel"},
                             {"path", std::filesystem::absolute(document).string()},

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "platform/child_process.h"
 #include "platform/unique_fd.h"
 #include "render/office_profile.h"
 
@@ -60,8 +59,8 @@ class OfficeProcess {
 
   OfficeSetup setup_;
   std::optional<OfficeProfile> profile_;
-  pid_t office_pid_ = -1;
-  pid_t bridge_pid_ = -1;
+  platform::ChildProcess office_;
+  platform::ChildProcess bridge_;
   platform::UniqueFd to_bridge_;
   platform::UniqueFd from_bridge_;
   std::string pending_;  // bytes read after the last complete line

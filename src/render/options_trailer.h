@@ -27,7 +27,7 @@ std::vector<std::string> ReadTrailerFieldsOfFile(const std::filesystem::path& pa
 
 // A flag field is set when it starts with "1".
 bool TrailerFlag(std::string_view field);
-// A decimal integer field; throws rawout::EConvertError when it is not one.
+// A decimal integer field; throws EConvertError when it is not one.
 int TrailerInteger(std::string_view field);
 // A Base64 text field, decoded leniently; the bytes are used as they are.
 std::string TrailerBase64(std::string_view field);

@@ -17,12 +17,12 @@ struct ExpandedPageList {
 bool SelectsAllPages(std::string_view page_list);
 
 // Splits at "," and expands each "M-N" entry (split at its first "-", both ends included, none when M > N).
-// Throws rawout::EConvertError when a range end is not a number, and std::length_error when the list would
+// Throws EConvertError when a range end is not a number, and std::length_error when the list would
 // hold more than kMaxPageListEntries pages.
 ExpandedPageList ExpandPageList(std::string_view page_list);
 inline constexpr size_t kMaxPageListEntries = 1'000'000;
 
-// The page numbers in ascending order, repetitions kept. Throws rawout::EConvertError for a single entry
+// The page numbers in ascending order, repetitions kept. Throws EConvertError for a single entry
 // that is not a number.
 std::vector<int> SortPageList(const ExpandedPageList& list);
 

@@ -1,8 +1,6 @@
 #include "render/pdf_engine.h"
 
 #include <cstdlib>
-#include <stdexcept>
-#include <string>
 #include <utility>
 
 #include "platform/paths.h"
@@ -11,14 +9,6 @@ namespace korvalen::render {
 namespace {
 
 constexpr char kLibraryFile[] = "wpdfwin.lib";
-
-template <typename Function>
-void Resolve(const platform::DynamicLibrary& library, const char* name, Function& entry_point) {
-  void* address = library.Symbol(name);
-  if (address == nullptr)
-    throw std::runtime_error("Symbol \"" + std::string(name) + "\" was not found in qvbwpdf.dll");
-  entry_point = reinterpret_cast<Function>(address);
-}
 
 }  // namespace
 
@@ -48,7 +38,7 @@ void PdfEngine::EnsureLoaded() {
 void PdfEngine::Load() {
   platform::DynamicLibrary library(folder_ / kLibraryFile);
   PdfEngineEntryPoints resolved;
-#define KORVALEN_RESOLVE_ENTRY_POINT(name) Resolve(library, #name, resolved.name);
+#define KORVALEN_RESOLVE_ENTRY_POINT(name) PdfEngineBinding::Resolve(library, #name, resolved.name);
   KORVALEN_PDF_ENGINE_ENTRY_POINTS(KORVALEN_RESOLVE_ENTRY_POINT)
 #undef KORVALEN_RESOLVE_ENTRY_POINT
   resolved.FPDF_InitLibrary();

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <stdexcept>
-
+#include "platform/entry_point_binding.h"
 #include "wpdfwin/fpdf_engine.h"
 
 namespace korvalen::render {
@@ -23,18 +22,13 @@ namespace korvalen::render {
   X(FPDFPage_GetRotation)                   \
   X(FPDFPage_HasTransparency)
 
-// Stands in for an entry point while the library is not loaded.
-template <typename Function>
-struct NotLoaded;
-
-template <typename Result, typename... Args>
-struct NotLoaded<Result (*)(Args...)> {
-  static Result Call(Args...) { throw std::runtime_error("qvbwpdf.dll is not loaded"); }
-};
+inline constexpr char kPdfEngineLibraryName[] = "qvbwpdf.dll";
+using PdfEngineBinding = platform::EntryPointBinding<kPdfEngineLibraryName>;
 
 // The engine's functions, each with the signature of its declaration; all on their stand-ins until loaded.
 struct PdfEngineEntryPoints {
-#define KORVALEN_PDF_ENGINE_ENTRY_POINT(name) decltype(&::name) name = &NotLoaded<decltype(&::name)>::Call;
+#define KORVALEN_PDF_ENGINE_ENTRY_POINT(name) \
+  decltype(&::name) name = &PdfEngineBinding::NotLoaded<decltype(&::name)>::Call;
   KORVALEN_PDF_ENGINE_ENTRY_POINTS(KORVALEN_PDF_ENGINE_ENTRY_POINT)
 #undef KORVALEN_PDF_ENGINE_ENTRY_POINT
 };

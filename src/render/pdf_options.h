@@ -28,7 +28,7 @@ struct TWPDFOptions {
 inline constexpr size_t kPdfTrailerFields = 11;
 
 // Fills `options` from the trailer at the end of `content`. `key` is the client key when the job's passwords
-// are encrypted, else null. Throws ETrailerError and rawout::EConvertError for a trailer that cannot be read.
+// are encrypted, else null. Throws ETrailerError and EConvertError for a trailer that cannot be read.
 // When the password does not decrypt, the error box says so and `options` is left as it was.
 void ReadPdfOptions(std::string_view content, const security::RsaKeyPair* key, TWPDFOptions& options,
                     platform::UserInterface& ui);

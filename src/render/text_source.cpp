@@ -1,20 +1,15 @@
 #include "render/text_source.h"
 
-#include <glib.h>
-
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
+#include <string>
+
+#include "platform/glib_handles.h"
 
 namespace korvalen::render {
 
 namespace {
-
-struct GFreeDeleter {
-  void operator()(char* text) const { g_free(text); }
-};
-using GText = std::unique_ptr<char, GFreeDeleter>;
 
 bool StartsWith(const security::PlainBytes& bytes, std::string_view prefix) {
   return bytes.size() >= prefix.size() && std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
@@ -26,15 +21,16 @@ void Replace(security::PlainBytes& bytes, const char* text, std::size_t length) 
 }
 
 void ConvertFromUtf16(security::PlainBytes& bytes, const char* charset) {
-  GError* error = nullptr;
+  GError* failure = nullptr;
   gsize written = 0;
   const std::size_t even = (bytes.size() - 2) & ~static_cast<std::size_t>(1);
-  GText text(g_convert_with_fallback(bytes.data() + 2, static_cast<gssize>(even), "UTF-8", charset,
-                                     "\xEF\xBF\xBD", nullptr, &written, &error));
+  const platform::GCharPtr text(g_convert_with_fallback(bytes.data() + 2, static_cast<gssize>(even), "UTF-8",
+                                                        charset, "\xEF\xBF\xBD", nullptr, &written,
+                                                        &failure));
+  const platform::GErrorPtr error(failure);
   if (text == nullptr) {
-    const std::string message = error != nullptr ? error->message : "unknown error";
-    g_clear_error(&error);
-    throw std::runtime_error("The UTF-16 text cannot be read: " + message);
+    throw std::runtime_error(std::string("The UTF-16 text cannot be read: ") +
+                             (error != nullptr ? error->message : "unknown error"));
   }
   Replace(bytes, text.get(), written);
 }
@@ -50,7 +46,7 @@ void NormaliseTextEncoding(security::PlainBytes& bytes) {
     ConvertFromUtf16(bytes, "UTF-16BE");
   }
   if (g_utf8_validate_len(bytes.data(), bytes.size(), nullptr)) return;
-  GText valid(g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size())));
+  const platform::GCharPtr valid(g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size())));
   Replace(bytes, valid.get(), std::strlen(valid.get()));
 }
 

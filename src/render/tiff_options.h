@@ -25,7 +25,7 @@ struct TWTIFOptions {
 inline constexpr size_t kTiffTrailerFields = 9;
 
 // Fills `options` from the trailer at the end of `content` and returns the content without it: exactly the
-// image. No field is encrypted, so no key is needed. Throws ETrailerError and rawout::EConvertError for a
+// image. No field is encrypted, so no key is needed. Throws ETrailerError and EConvertError for a
 // trailer that cannot be read; `options` is then left as it was.
 std::string_view ReadTiffOptions(std::string_view content, TWTIFOptions& options);
 // The same for the trailer that ends the file at `path`; the image stays on disk.

@@ -38,6 +38,16 @@ std::string RequiredEnv(const char* name) {
   return value;
 }
 
+// Standard input from /dev/null, output and error to the test's own.
+platform::ChildOptions BackgroundOptions(const std::map<std::string, std::string>& env) {
+  platform::ChildOptions options;
+  options.output = platform::ChildOptions::kInherit;
+  options.error = platform::ChildOptions::kInherit;
+  options.environment = env;
+  options.search_path = true;
+  return options;
+}
+
 }  // namespace
 
 std::map<std::string, std::string> BaseEnvironment() {
@@ -61,49 +71,14 @@ std::filesystem::path TestsDir() {
 }
 
 BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv,
-                                     const std::map<std::string, std::string>& env) {
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  std::vector<std::string> env_strings, argv_copy = argv;
-  for (const auto& [key, value] : env) env_strings.push_back(key + "=" + value);
-  std::vector<char*> envp, args;
-  for (auto& s : env_strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  for (auto& s : argv_copy) args.push_back(s.data());
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  int spawned = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (spawned != 0) throw std::runtime_error("cannot start " + argv[0]);
-  pid_ = pid;
-}
+                                     const std::map<std::string, std::string>& env)
+    : process_(argv, BackgroundOptions(env)) {}
 
-BackgroundProcess::~BackgroundProcess() {
-  if (reaped_) return;
-  kill(-pid_, SIGKILL);
-  int status = 0;
-  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-  }
-}
+BackgroundProcess::~BackgroundProcess() = default;
 
 int BackgroundProcess::Wait(std::chrono::milliseconds timeout) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    int status = 0;
-    pid_t done = waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) {
-      reaped_ = true;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    if (std::chrono::steady_clock::now() >= deadline) return -2;
-    usleep(20000);
-  }
+  const std::optional<platform::ChildExit> ended = process_.Wait(timeout);
+  return ended ? ended->code : -2;
 }
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/child_process.h"
+
 namespace korvalen::test {
 
 struct ProcessResult {
@@ -35,13 +37,12 @@ class BackgroundProcess {
   BackgroundProcess(const BackgroundProcess&) = delete;
   BackgroundProcess& operator=(const BackgroundProcess&) = delete;
 
-  int pid() const { return pid_; }
+  int pid() const { return process_.Pid(); }
   // Waits for the process to end; nullopt-like -2 when it is still running after `timeout`.
   int Wait(std::chrono::milliseconds timeout);
 
  private:
-  int pid_ = -1;
-  bool reaped_ = false;
+  platform::ChildProcess process_;
 };
 
 // The environment a child needs to find the basics (PATH, LANG), to be extended by the test.

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/glib_handles.h"
 #include "platform/gtk/gtk_module_abi.h"
 
 namespace {
@@ -19,9 +20,8 @@ std::string ToGtkText(const char* text) {
     }
   }
   if (!g_utf8_validate(out.c_str(), static_cast<gssize>(out.size()), nullptr)) {
-    gchar* valid = g_utf8_make_valid(out.c_str(), static_cast<gssize>(out.size()));
-    out = valid;
-    g_free(valid);
+    const korvalen::platform::GCharPtr valid(g_utf8_make_valid(out.c_str(), static_cast<gssize>(out.size())));
+    out = valid.get();
   }
   return out;
 }

@@ -3,9 +3,9 @@
 #include <fstream>
 #include <memory>
 
+#include "common/convert_error.h"
 #include "fuzz_support.h"
 #include "platform/user_interface.h"
-#include "rawout/copy_prefix.h"
 #include "render/office_options.h"
 #include "render/options_trailer.h"
 #include "security/rsa_key_pair.h"
@@ -37,7 +37,7 @@ void Check(const std::filesystem::path& file, std::size_t size, const korvalen::
     read(file, key, options, user);
   } catch (const render::ETrailerError&) {
     return;
-  } catch (const korvalen::rawout::EConvertError&) {
+  } catch (const korvalen::EConvertError&) {
     return;
   }
   if (user.ErrorShown()) Require(options.Password == "before", "a password that fails leaves the options");

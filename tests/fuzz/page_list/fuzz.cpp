@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "common/convert_error.h"
 #include "fuzz_support.h"
-#include "rawout/copy_prefix.h"
 #include "render/page_list.h"
 
 using korvalen::fuzz::Require;
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   korvalen::render::ExpandedPageList list;
   try {
     list = korvalen::render::ExpandPageList(text);
-  } catch (const korvalen::rawout::EConvertError&) {
+  } catch (const korvalen::EConvertError&) {
     return 0;
   } catch (const std::length_error&) {
     return 0;
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<int> pages;
   try {
     pages = korvalen::render::SortPageList(list);
-  } catch (const korvalen::rawout::EConvertError&) {
+  } catch (const korvalen::EConvertError&) {
     return 0;
   }
   Require(pages.size() == list.entries.size(), "every entry becomes one page");

@@ -2,9 +2,9 @@
 // with passwords encrypted for the client key.
 #include <memory>
 
+#include "common/convert_error.h"
 #include "fuzz_support.h"
 #include "platform/user_interface.h"
-#include "rawout/copy_prefix.h"
 #include "render/options_trailer.h"
 #include "render/pdf_options.h"
 #include "security/rsa_key_pair.h"
@@ -47,7 +47,7 @@ void CheckOptions(std::string_view content, const korvalen::security::RsaKeyPair
     korvalen::render::ReadPdfOptions(content, key, options, user);
   } catch (const korvalen::render::ETrailerError&) {
     return;
-  } catch (const korvalen::rawout::EConvertError&) {
+  } catch (const korvalen::EConvertError&) {
     return;
   }
   if (user.ErrorShown()) Require(options.Password == "before", "a password that fails leaves the options");

@@ -3,9 +3,9 @@
 #include <charconv>
 #include <optional>
 
+#include "common/convert_error.h"
 #include "fuzz_support.h"
 #include "jobs/record_fields.h"
-#include "rawout/copy_prefix.h"
 
 using korvalen::fuzz::Require;
 
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const int value = korvalen::jobs::StrToInt(text);
     Require(expected == value, "StrToInt reads the integer the text denotes");
-  } catch (const korvalen::rawout::EConvertError&) {
+  } catch (const korvalen::EConvertError&) {
     Require(!expected.has_value(), "StrToInt refuses only what is no integer");
   }
   return 0;

@@ -2,6 +2,7 @@
 // its cleaned name into a scratch folder: nothing may land anywhere but directly in that folder.
 #include <filesystem>
 
+#include "common/convert_error.h"
 #include "fuzz_support.h"
 #include "jobs/file_name_instructions.h"
 #include "jobs/temp_file.h"
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   korvalen::jobs::CopyInstruction instruction;
   try {
     instruction = korvalen::jobs::ReadCopyInstruction(name);
-  } catch (const korvalen::rawout::EConvertError&) {
+  } catch (const korvalen::EConvertError&) {
     Require(name.find("PFC=") != std::string_view::npos, "only a copy instruction can be unreadable");
     return 0;
   } catch (const korvalen::rawout::ETooManyCopies&) {

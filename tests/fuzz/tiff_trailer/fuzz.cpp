@@ -1,6 +1,6 @@
 // The options trailer at the end of a TIFF job file: the image that is left must be the file's own start.
+#include "common/convert_error.h"
 #include "fuzz_support.h"
-#include "rawout/copy_prefix.h"
 #include "render/options_trailer.h"
 #include "render/tiff_options.h"
 
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const korvalen::render::ETrailerError&) {
     Require(options.PageRange == "before", "a trailer that cannot be read leaves the options");
     return 0;
-  } catch (const korvalen::rawout::EConvertError&) {
+  } catch (const korvalen::EConvertError&) {
     Require(options.PageRange == "before", "a trailer that cannot be read leaves the options");
     return 0;
   }

@@ -7,11 +7,11 @@
 
 #include <cstring>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/base64.h"
+#include "common/unique_handle.h"
 #include "image_job_test.h"
 #include "render/duplex_prompt.h"
 #include "render/options_trailer.h"
@@ -38,7 +38,7 @@ constexpr uint32_t kBlue = 0x0000FF;
 
 // A TIFF of `count` pages of 1 x 1 grey pixels, written with libtiff.
 void WriteTinyPages(const std::filesystem::path& path, int count) {
-  const std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(TIFFOpen(path.c_str(), "w"), &TIFFClose);
+  const UniqueHandle<TIFF, TIFFClose> tiff(TIFFOpen(path.c_str(), "w"));
   ASSERT_NE(tiff, nullptr);
   for (int page = 0; page < count; ++page) {
     TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, 1);

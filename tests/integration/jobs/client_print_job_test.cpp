@@ -4,9 +4,9 @@
 
 #include <future>
 
+#include "common/convert_error.h"
 #include "jobs_test.h"
 #include "platform/unique_fd.h"
-#include "rawout/copy_prefix.h"
 #include "support/cups_capture.h"
 #include "support/scoped_env.h"
 
@@ -109,7 +109,7 @@ TEST_F(JobsTest, NetworkAndSerialRecordsNeedTheirFieldCounts) {
   EXPECT_EQ(ui_.Texts(), (std::vector<std::string>{"Invalid Serial port info.",
                                                    "Invalid Network (IP/Ethernet) Printer info."}));
   EXPECT_EQ(closed_, 2);
-  EXPECT_THROW(Run(MakeJob("x", 4, "127.0.0.1||91OO")), rawout::EConvertError);
+  EXPECT_THROW(Run(MakeJob("x", 4, "127.0.0.1||91OO")), EConvertError);
 }
 
 TEST_F(JobsTest, ANetworkRecordUsesTheSecondFieldWhenTheFirstIsEmpty) {

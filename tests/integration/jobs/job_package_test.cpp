@@ -1,9 +1,9 @@
 // Single files and ZIP packages: names, copies, target printers, what is kept and what is removed.
 #include <zip.h>
 
+#include "common/convert_error.h"
 #include "jobs_test.h"
 #include "platform/temp_folder.h"
-#include "rawout/copy_prefix.h"
 #include "support/cups_capture.h"
 #include "support/scoped_env.h"
 
@@ -66,7 +66,7 @@ TEST_F(JobPackageTest, SixBytesOfPrefixAreRawDataAndACountWithoutDigitsStopsTheR
   CaptureFolder office(Env(), "office-600");
   Run(MakeJob("qvbPF:", 0));
   EXPECT_EQ(office.WaitForNew(1)[0].data, "qvbPF:");
-  EXPECT_THROW(Run(MakeJob("qvbPF:PFC=x.wtxt|data", 0)), rawout::EConvertError);
+  EXPECT_THROW(Run(MakeJob("qvbPF:PFC=x.wtxt|data", 0)), EConvertError);
 }
 
 TEST_F(JobPackageTest, AGroupPrintsInCollationOrderOnThePrintersItsNamesAsk) {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "common/convert_error.h"
+#include "platform/unique_fd.h"
 #include "rawout/copy_prefix.h"
 #include "support/recording_ui.h"
 #include "support/tcp_listener.h"

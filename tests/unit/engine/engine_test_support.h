@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cairo.h>
-
 #include <filesystem>
-#include <memory>
 #include <string>
+#include <type_traits>
 
+#include "common/unique_handle.h"
+#include "printer/cairo_handles.h"
 #include "wpdfwin/fpdf_engine.h"
 
 namespace korvalen::engine::test {
@@ -28,27 +28,15 @@ class MemoryFile {
   int reads_ = 0;
 };
 
-struct DocumentClose {
-  void operator()(FPDF_DOCUMENT document) const { FPDF_CloseDocument(document); }
-};
-struct PageClose {
-  void operator()(FPDF_PAGE page) const { FPDF_ClosePage(page); }
-};
-using Document = std::unique_ptr<std::remove_pointer_t<FPDF_DOCUMENT>, DocumentClose>;
-using Page = std::unique_ptr<std::remove_pointer_t<FPDF_PAGE>, PageClose>;
+using Document = UniqueHandle<std::remove_pointer_t<FPDF_DOCUMENT>, FPDF_CloseDocument>;
+using Page = UniqueHandle<std::remove_pointer_t<FPDF_PAGE>, FPDF_ClosePage>;
 
 // Loads a document; the file must outlive it.
 Document Load(MemoryFile& file, const char* password = nullptr);
 Page LoadPage(const Document& document, int index);
 
-struct SurfaceDestroy {
-  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-struct ContextDestroy {
-  void operator()(cairo_t* context) const { cairo_destroy(context); }
-};
-using Surface = std::unique_ptr<cairo_surface_t, SurfaceDestroy>;
-using Context = std::unique_ptr<cairo_t, ContextDestroy>;
+using Surface = printer::CairoSurfacePtr;
+using Context = printer::CairoPtr;
 
 // A white image surface and a context on it.
 struct Canvas {

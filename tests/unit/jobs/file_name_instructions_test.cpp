@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/convert_error.h"
 #include "rawout/copy_prefix.h"
 
 namespace korvalen::jobs {
@@ -25,7 +26,7 @@ TEST(ReadCopyInstruction, TakesTheFirstCountAndRemovesIt) {
     EXPECT_EQ(got.copies, c.copies) << c.name;
     EXPECT_EQ(got.name, c.rest) << c.name;
   }
-  EXPECT_THROW(ReadCopyInstruction("PFC=x.wtxt"), rawout::EConvertError);
+  EXPECT_THROW(ReadCopyInstruction("PFC=x.wtxt"), EConvertError);
   EXPECT_THROW(ReadCopyInstruction("PFC=10000x.wtxt"), rawout::ETooManyCopies);
   EXPECT_EQ(ReadCopyInstruction("PFC=9999x.wtxt").copies, 9999);
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "rawout/copy_prefix.h"
+#include "common/convert_error.h"
 
 namespace korvalen::jobs {
 namespace {
@@ -34,8 +34,8 @@ TEST(ParsePaperSize, ConvertsInchesToDotsOnlyWhenAWidthIsGiven) {
 }
 
 TEST(ParsePaperSize, RefusesNumbersThatCannotBeRead) {
-  EXPECT_THROW(ParsePaperSize("PW=.;PH=1", 600, 600), rawout::EConvertError);
-  EXPECT_THROW(ParsePaperSize("PW=99999999999", 600, 600), rawout::EConvertError);
+  EXPECT_THROW(ParsePaperSize("PW=.;PH=1", 600, 600), EConvertError);
+  EXPECT_THROW(ParsePaperSize("PW=99999999999", 600, 600), EConvertError);
 }
 
 TEST(IsCustomPaperField, LooksForPwInAnyCase) {

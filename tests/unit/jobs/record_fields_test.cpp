@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "rawout/copy_prefix.h"
+#include "common/convert_error.h"
 
 namespace korvalen::jobs {
 namespace {
@@ -33,10 +33,10 @@ TEST(StrToInt, ReadsDecimalIntegersAndRefusesTheRest) {
   EXPECT_EQ(StrToInt("-1"), -1);
   EXPECT_EQ(StrToInt("+7"), 7);
   for (const char* bad : {"", " ", "12a", "0x10", "9100 ", "-", "99999999999", "1.5", "+-7", "-+7", "++7"})
-    EXPECT_THROW(StrToInt(bad), rawout::EConvertError) << bad;
+    EXPECT_THROW(StrToInt(bad), EConvertError) << bad;
   try {
     StrToInt("80a");
-  } catch (const rawout::EConvertError& error) {
+  } catch (const EConvertError& error) {
     EXPECT_STREQ(error.what(), "'80a' is not a valid integer value");
   }
 }

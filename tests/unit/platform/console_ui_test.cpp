@@ -5,13 +5,12 @@
 #include <cstdio>
 #include <memory>
 
+#include "common/unique_handle.h"
+
 namespace korvalen::platform {
 namespace {
 
-struct FileClose {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using UniqueFile = std::unique_ptr<std::FILE, FileClose>;
+using UniqueFile = UniqueHandle<std::FILE, std::fclose>;
 
 std::string Contents(std::FILE* f) {
   std::fflush(f);

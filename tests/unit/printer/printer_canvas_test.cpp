@@ -8,6 +8,7 @@
 #include <regex>
 #include <string>
 
+#include "printer/cairo_handles.h"
 #include "printer/printer_error.h"
 #include "recording_printer.h"
 #include "support/process.h"
@@ -17,11 +18,10 @@ namespace korvalen::printer::test {
 namespace {
 
 struct Surface {
-  std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface;
-  std::unique_ptr<cairo_t, void (*)(cairo_t*)> context;
+  CairoSurfacePtr surface;
+  CairoPtr context;
 
-  explicit Surface(cairo_surface_t* made)
-      : surface(made, cairo_surface_destroy), context(cairo_create(made), cairo_destroy) {}
+  explicit Surface(cairo_surface_t* made) : surface(made), context(cairo_create(made)) {}
 };
 
 Surface WhiteImage(int width, int height) {

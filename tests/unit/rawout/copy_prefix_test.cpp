@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/convert_error.h"
+
 namespace korvalen::rawout {
 namespace {
 

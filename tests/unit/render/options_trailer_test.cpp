@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/base64.h"
-#include "rawout/copy_prefix.h"
+#include "common/convert_error.h"
 #include "render/pdf_options.h"
 #include "security/rsa_key_pair.h"
 #include "support/job_container.h"
@@ -63,8 +63,8 @@ TEST(OptionsTrailer, FieldConversions) {
   EXPECT_FALSE(TrailerFlag("0"));
   EXPECT_FALSE(TrailerFlag("true"));
   EXPECT_EQ(TrailerInteger("3"), 3);
-  EXPECT_THROW(TrailerInteger(""), rawout::EConvertError);
-  EXPECT_THROW(TrailerInteger("1.5"), rawout::EConvertError);
+  EXPECT_THROW(TrailerInteger(""), EConvertError);
+  EXPECT_THROW(TrailerInteger("1.5"), EConvertError);
   // Padding missing and stray characters are tolerated.
   EXPECT_EQ(TrailerBase64("c2VjcmV0"), "secret");
   EXPECT_EQ(TrailerBase64("c2Vj\r\ncmV0MQ"), "secret1");
@@ -106,8 +106,8 @@ TEST_F(PdfOptionsTest, MarkersKeepTheDefaults) {
 }
 
 TEST_F(PdfOptionsTest, ANonNumericIntegerFieldFailsTheRead) {
-  EXPECT_THROW(Read("0|0|A|0|x|N|0|D|0|0|0"), rawout::EConvertError);
-  EXPECT_THROW(Read("0|0|A|0|0|N|0|D|0|0|"), rawout::EConvertError);
+  EXPECT_THROW(Read("0|0|A|0|x|N|0|D|0|0|0"), EConvertError);
+  EXPECT_THROW(Read("0|0|A|0|0|N|0|D|0|0|"), EConvertError);
 }
 
 std::string EncryptFor(const security::RsaKeyPair& key, const std::string& plain) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "rawout/copy_prefix.h"
+#include "common/convert_error.h"
 #include "render/page_placement.h"
 #include "render/page_sequence.h"
 
@@ -48,16 +48,16 @@ TEST(PageList, AllPagesMarkers) {
 
 TEST(PageList, BadRangeEndsFailWhenExpandingAndBadSinglesWhenSorting) {
   for (const std::string list : {"1-", "-", "-3", "a-2", "1-b", "1-2.5"}) {
-    EXPECT_THROW(ExpandPageList(list), rawout::EConvertError) << list;
+    EXPECT_THROW(ExpandPageList(list), EConvertError) << list;
   }
   for (const std::string list : {"a", "1,", "", "2,x", "1.5"}) {
     ExpandedPageList expanded;
     ASSERT_NO_THROW(expanded = ExpandPageList(list)) << list;
-    EXPECT_THROW(SortPageList(expanded), rawout::EConvertError) << list;
+    EXPECT_THROW(SortPageList(expanded), EConvertError) << list;
   }
   try {
     SortPageList(ExpandPageList("a"));
-  } catch (const rawout::EConvertError& error) {
+  } catch (const EConvertError& error) {
     EXPECT_STREQ(error.what(), "'a' is not a valid integer value");
   }
 }

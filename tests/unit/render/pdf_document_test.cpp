@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fixtures/pdf/pdf_fixtures.h"
+#include "printer/cairo_handles.h"
 #include "render/pdf_exception.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -160,9 +161,10 @@ TEST_F(PdfDocumentTest, PageListedTwiceIsLoadedOnceClosedAndReopened) {
   std::istringstream stream(Pdf(NumberedPages(3)));
   TPdfDocument document(BuiltEngine());
   document.LoadFromStream(&stream, "");
-  cairo_surface_t* surface = cairo_pdf_surface_create((folder_ / "out.pdf").c_str(), 595.28, 841.89);
-  cairo_t* context = cairo_create(surface);
-  cairo_scale(context, 72.0 / 600, 72.0 / 600);
+  const printer::CairoSurfacePtr surface(
+      cairo_pdf_surface_create((folder_ / "out.pdf").c_str(), 595.28, 841.89));
+  printer::CairoPtr context(cairo_create(surface.get()));
+  cairo_scale(context.get(), 72.0 / 600, 72.0 / 600);
   const PdfRenderOptions options{PdfRenderOption::kPrinting, PdfRenderOption::kGrayscale};
   TPdfPage* first = nullptr;
   for (int pass = 0; pass < 2; ++pass) {
@@ -170,16 +172,15 @@ TEST_F(PdfDocumentTest, PageListedTwiceIsLoadedOnceClosedAndReopened) {
     if (first == nullptr) first = &page;
     EXPECT_EQ(&page, first) << "the cache holds one object per page";
     EXPECT_EQ(page.IsOpen(), pass == 0) << "a closed page stays closed until it is drawn";
-    if (pass > 0) cairo_show_page(context);
-    page.Draw(context, 0, 0, 4960, 7016, 0, options);
+    if (pass > 0) cairo_show_page(context.get());
+    page.Draw(context.get(), 0, 0, 4960, 7016, 0, options);
     EXPECT_TRUE(page.IsOpen());
     page.Close();
     EXPECT_FALSE(page.IsOpen());
     EXPECT_NEAR(page.Width(), 595.28, 0.01);
   }
-  cairo_destroy(context);
-  cairo_surface_finish(surface);
-  cairo_surface_destroy(surface);
+  context.reset();
+  cairo_surface_finish(surface.get());
   EXPECT_EQ(RunTool({"pdftotext", (folder_ / "out.pdf").string(), "-"}), "Page 2\n\n\fPage 2\n\n\f");
   EXPECT_EQ(ImageCount(folder_ / "out.pdf"), 0);
 }

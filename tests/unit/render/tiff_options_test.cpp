@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/base64.h"
-#include "rawout/copy_prefix.h"
+#include "common/convert_error.h"
 #include "render/options_trailer.h"
 #include "support/job_container.h"
 
@@ -47,7 +47,7 @@ TEST(TiffOptions, UnreadableTrailersLeaveTheOptionsAlone) {
   TWTIFOptions options;
   options.PageRange = "kept";
   EXPECT_THROW(ReadTiffOptions(kImage + OptionsTrailer("0|A|0|0|0|D|0|0"), options), ETrailerError);
-  EXPECT_THROW(ReadTiffOptions(kImage + OptionsTrailer("0|A|0|x|0|D|0|0|0"), options), rawout::EConvertError);
+  EXPECT_THROW(ReadTiffOptions(kImage + OptionsTrailer("0|A|0|x|0|D|0|0|0"), options), EConvertError);
   EXPECT_THROW(ReadTiffOptions(std::string("II*\0 no trailer", 15), options), ETrailerError);
   EXPECT_EQ(options.PageRange, "kept");
 }
