@@ -12,8 +12,8 @@
 #include "jobs/print_session.h"
 #include "platform/user_interface.h"
 #include "printer/cups_printer.h"
-#include "render/print_image_file.h"
-#include "render/print_tiff_file.h"
+#include "render/image/print_image_file.h"
+#include "render/image/print_tiff_file.h"
 
 int main(int argc, char** argv) try {
   if (argc < 3 || argc > 4) {

@@ -5,9 +5,9 @@
 
 #include "platform/user_interface.h"
 #include "printer/cups_printer.h"
-#include "render/office_process.h"
+#include "render/office/office_process.h"
 #include "jobs/print_session.h"
-#include "render/print_office_document.h"
+#include "render/office/print_office_document.h"
 
 int main(int argc, char** argv) {
   if (argc < 4) {

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "render/pdf_document.h"
+#include "render/pdf/pdf_document.h"
 
 extern char** environ;
 

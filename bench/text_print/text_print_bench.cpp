@@ -11,7 +11,7 @@
 #include "jobs/print_session.h"
 #include "platform/user_interface.h"
 #include "printer/cups_printer.h"
-#include "render/text_print.h"
+#include "render/text/text_print.h"
 
 int main(int argc, char** argv) {
   if (argc < 3 || argc > 4) {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "render/print_image_file.h"
-#include "render/print_office_document.h"
-#include "render/print_pdf_file.h"
-#include "render/print_tiff_file.h"
-#include "render/shell_print_to.h"
-#include "render/text_print.h"
+#include "render/image/print_image_file.h"
+#include "render/image/print_tiff_file.h"
+#include "render/office/print_office_document.h"
+#include "render/pdf/print_pdf_file.h"
+#include "render/print_to/shell_print_to.h"
+#include "render/text/text_print.h"
 
 namespace korvalen::render {
 namespace {

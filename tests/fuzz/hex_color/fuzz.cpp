@@ -1,6 +1,6 @@
 // The colour text of a text job's header.
 #include "fuzz_support.h"
-#include "render/hex_color.h"
+#include "render/text/hex_color.h"
 
 using korvalen::fuzz::Require;
 

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "fuzz_support.h"
-#include "render/image_placement.h"
+#include "render/image/image_placement.h"
 
 namespace render = korvalen::render;
 using korvalen::fuzz::Require;

@@ -1,7 +1,7 @@
 // The frame header of a JPEG image, read before its own data is handed to a PDF document, and the count of
 // its scans, made before the image library reads it.
 #include "fuzz_support.h"
-#include "render/jpeg_frame.h"
+#include "render/image/jpeg_frame.h"
 
 using korvalen::fuzz::Require;
 

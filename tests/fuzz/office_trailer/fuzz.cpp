@@ -6,7 +6,7 @@
 #include "common/convert_error.h"
 #include "fuzz_support.h"
 #include "platform/user_interface.h"
-#include "render/office_options.h"
+#include "render/office/office_options.h"
 #include "render/options_trailer.h"
 #include "security/rsa_key_pair.h"
 

@@ -6,7 +6,7 @@
 #include "fuzz_support.h"
 #include "platform/user_interface.h"
 #include "render/options_trailer.h"
-#include "render/pdf_options.h"
+#include "render/pdf/pdf_options.h"
 #include "security/rsa_key_pair.h"
 
 namespace ui = korvalen::platform;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "fuzz_support.h"
-#include "render/text_header.h"
+#include "render/text/text_header.h"
 
 using korvalen::fuzz::Require;
 

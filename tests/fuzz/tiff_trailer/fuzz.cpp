@@ -2,7 +2,7 @@
 #include "common/convert_error.h"
 #include "fuzz_support.h"
 #include "render/options_trailer.h"
-#include "render/tiff_options.h"
+#include "render/image/tiff_options.h"
 
 using korvalen::fuzz::Require;
 

@@ -1,6 +1,6 @@
 // Image files printed through the shared cupsd's office queue: where the image lands on the page, what
 // is embedded, encrypted files, and files that are not what they claim to be.
-#include "render/print_image_file.h"
+#include "render/image/print_image_file.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "image_job_test.h"
-#include "render/free_object.h"
-#include "render/jpeg_frame.h"
+#include "render/image/free_object.h"
+#include "render/image/jpeg_frame.h"
 #include "security/rsa_key_pair.h"
 #include "support/process.h"
 #include "support/run_document_path.h"

@@ -1,6 +1,6 @@
 // ".wtif" job files printed through the shared cupsd's office queue: the page sequence and its two halves,
 // placement and turns, the kinds of TIFF pages, and the failures the user sees.
-#include "render/print_tiff_file.h"
+#include "render/image/print_tiff_file.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>

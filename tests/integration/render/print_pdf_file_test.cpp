@@ -1,6 +1,6 @@
 // ".wpdf" job files printed through the shared cupsd's office queue: what arrives at the device, the
 // two halves of manual two-sided printing, and the failures the user sees.
-#include "render/print_pdf_file.h"
+#include "render/pdf/print_pdf_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Text job files printed on the shared cupsd's 600 dpi office queue; the PDF the device receives is read
 // back with pdftotext, pdfinfo, pdffonts and pdftoppm.
-#include "render/text_print.h"
+#include "render/text/text_print.h"
 
 #include <gtest/gtest.h>
 

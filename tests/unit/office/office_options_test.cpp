@@ -1,5 +1,5 @@
 // The options trailers of ".wdoc" and ".wxls" job files.
-#include "render/office_options.h"
+#include "render/office/office_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The page text of word processing jobs and the two halves of manual two-sided printing.
-#include "render/office_page_text.h"
+#include "render/office/office_page_text.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "render/free_image_library.h"
-#include "render/free_object.h"
+#include "render/image/free_image_library.h"
+#include "render/image/free_object.h"
 #include "support/temp_dir.h"
 
 namespace korvalen::render {

@@ -1,6 +1,6 @@
 // Where an image lands: the placement keys of its file name, the fitting to the printable area, and the
 // placement of the pages of a multi-page image.
-#include "render/image_placement.h"
+#include "render/image/image_placement.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "render/page_placement.h"
-#include "render/tiff_options.h"
+#include "render/image/tiff_options.h"
 
 namespace korvalen::render {
 namespace {

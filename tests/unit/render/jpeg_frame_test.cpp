@@ -1,6 +1,6 @@
 // The frame header found by walking a JPEG's marker segments, which frames a PDF reader shows as the decoder
 // did, and the scans the walk counts.
-#include "render/jpeg_frame.h"
+#include "render/image/jpeg_frame.h"
 
 #include <gtest/gtest.h>
 

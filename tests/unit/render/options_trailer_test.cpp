@@ -10,7 +10,7 @@
 
 #include "common/base64.h"
 #include "common/convert_error.h"
-#include "render/pdf_options.h"
+#include "render/pdf/pdf_options.h"
 #include "security/rsa_key_pair.h"
 #include "support/job_container.h"
 #include "support/recording_ui.h"

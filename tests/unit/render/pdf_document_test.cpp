@@ -1,4 +1,4 @@
-#include "render/pdf_document.h"
+#include "render/pdf/pdf_document.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -10,7 +10,7 @@
 
 #include "fixtures/pdf/pdf_fixtures.h"
 #include "printer/cairo_handles.h"
-#include "render/pdf_exception.h"
+#include "render/pdf/pdf_exception.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "wpdfwin/fpdf_engine.h"

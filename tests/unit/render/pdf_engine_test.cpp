@@ -1,4 +1,4 @@
-#include "render/pdf_engine.h"
+#include "render/pdf/pdf_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fixtures/pdf/pdf_fixtures.h"
-#include "render/pdf_document.h"
+#include "render/pdf/pdf_document.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 

@@ -1,8 +1,8 @@
-#include "render/text_header.h"
+#include "render/text/text_header.h"
 
 #include <gtest/gtest.h>
 
-#include "render/hex_color.h"
+#include "render/text/hex_color.h"
 
 namespace korvalen::render {
 namespace {

@@ -1,10 +1,10 @@
-#include "render/text_source.h"
+#include "render/text/text_source.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "render/text_print.h"
+#include "render/text/text_print.h"
 
 namespace korvalen::render {
 namespace {

@@ -1,5 +1,5 @@
 // The nine options of a ".wtif" trailer and the image left before it.
-#include "render/tiff_options.h"
+#include "render/image/tiff_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/child_process.h"
+#include "platform/unique_fd.h"
+#include "render/office/office_profile.h"
+
+namespace korvalen::render {
+
+// Where the office suite and its bridge are, and how long they may take.
+struct OfficeSetup {
+  std::filesystem::path office;  // the suite's start program (oosplash), run directly
+  std::filesystem::path python;  // an interpreter with the UNO module
+  std::filesystem::path bridge;  // office_bridge.py
+  std::chrono::milliseconds start_timeout{std::chrono::seconds(120)};
+  std::chrono::milliseconds document_timeout{std::chrono::seconds(300)};
+  // Where the suite's throw-away profile and the exported documents go: the run's working folder, so that
+  // a run that is killed leaves nothing the next start does not sweep. Empty: the private temp folder.
+  std::filesystem::path work_folder;
+};
+
+// The installed layout: "<program folder>/libreoffice/oosplash" (a link the build makes to the suite's
+// program folder) and "<program folder>/korvalen-office-bridge.py".
+OfficeSetup ProgramOfficeSetup();
+
+enum class OfficeKind { kWord, kExcel };
+
+// One LibreOffice process with a throw-away profile (OfficeProfile) and the bridge that drives it over UNO,
+// started on first use and shared by every office file of the run. Both are ended (their process groups
+// killed) when this object goes, and at once when they do not answer in time.
+class OfficeProcess {
+ public:
+  explicit OfficeProcess(OfficeSetup setup) : setup_(std::move(setup)) {}
+
+  // The folder of setup.work_folder, or the private temp folder.
+  std::filesystem::path WorkFolder() const;
+  ~OfficeProcess();
+  OfficeProcess(const OfficeProcess&) = delete;
+  OfficeProcess& operator=(const OfficeProcess&) = delete;
+
+  // Opens `document` (with `password` when given), exports all its pages to `pdf` and closes it again.
+  // Throws EOleException with the suite's message when it refuses the document, EOfficeUnavailable when
+  // it cannot be started or does not answer in time.
+  void ExportPdf(OfficeKind kind, const std::filesystem::path& document,
+                 const std::optional<std::string>& password, const std::filesystem::path& pdf);
+
+ private:
+  void Start();
+  void StartWithProfile(bool& from_template);
+  void Stop();
+  // Ends the suite and its bridge, letting the suite finish writing its profile when that is to be kept.
+  void Quit();
+  std::string Exchange(const std::string& request, std::chrono::milliseconds timeout);
+  std::string ReadLine(std::chrono::milliseconds timeout);
+
+  OfficeSetup setup_;
+  std::optional<OfficeProfile> profile_;
+  platform::ChildProcess office_;
+  platform::ChildProcess bridge_;
+  platform::UniqueFd to_bridge_;
+  platform::UniqueFd from_bridge_;
+  std::string pending_;  // bytes read after the last complete line
+};
+
+}  // namespace korvalen::render

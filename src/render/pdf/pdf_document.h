@@ -1,0 +1,50 @@
+#pragma once
+
+#include <istream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/pdf/pdf_engine.h"
+#include "render/pdf/pdf_page.h"
+#include "wpdfwin/fpdf_engine.h"
+
+namespace korvalen::render {
+
+// A PDF document open in the engine, read from the caller's stream, with a cache of its pages.
+class TPdfDocument {
+ public:
+  // Both load and initialise the engine on first use (the process engine: the program folder's), and throw
+  // what PdfEngine::EnsureLoaded throws. The engine must outlive the document.
+  TPdfDocument();
+  explicit TPdfDocument(PdfEngine& engine);
+  ~TPdfDocument();
+  TPdfDocument(const TPdfDocument&) = delete;
+  TPdfDocument& operator=(const TPdfDocument&) = delete;
+
+  // Closes any open document, then opens the one in `stream` (none when it is null). The stream is read on
+  // the engine's demand, so it must stay alive and unchanged while the document is open. Throws
+  // EPdfException.
+  void LoadFromStream(std::istream* stream, const std::string& password);
+  bool Active() const { return handle_ != nullptr; }
+  int PageCount() const { return static_cast<int>(pages_.size()); }
+  // The page of a 0-based index, loaded on first use and kept until the document closes. Throws
+  // std::out_of_range outside the document and EPdfException when the engine cannot load the page.
+  TPdfPage& Pages(int index);
+  // Releases every page and the engine's document. Page references end here.
+  void Close();
+
+ private:
+  friend class TPdfPage;
+  struct CustomLoad;
+
+  const PdfEngineEntryPoints& Api() const { return engine_.Api(); }
+  FPDF_DOCUMENT Handle() const { return handle_; }
+
+  PdfEngine& engine_;
+  FPDF_DOCUMENT handle_ = nullptr;
+  std::vector<std::unique_ptr<TPdfPage>> pages_;
+  std::unique_ptr<CustomLoad> custom_load_;
+};
+
+}  // namespace korvalen::render

@@ -1,0 +1,45 @@
+#include "render/pdf/pdf_page.h"
+
+#include <utility>
+
+#include "render/pdf/pdf_document.h"
+#include "render/pdf/pdf_exception.h"
+
+namespace korvalen::render {
+
+TPdfPage::TPdfPage(TPdfDocument& document, int index) : document_(document), index_(index) {
+  Open();
+}
+
+TPdfPage::~TPdfPage() {
+  try {
+    Close();
+  } catch (...) {
+    // Only an engine shut down under an open page gets here; the page went with it.
+  }
+}
+
+void TPdfPage::Open() {
+  const PdfEngineEntryPoints& api = document_.Api();
+  FPDF_PAGE handle = api.FPDF_LoadPage(document_.Handle(), index_);
+  if (handle == nullptr) throw EPdfException(PdfErrorMessage(api.FPDF_GetLastError()));
+  handle_ = handle;
+  width_ = api.FPDF_GetPageWidth(handle_);
+  height_ = api.FPDF_GetPageHeight(handle_);
+  has_transparency_ = api.FPDFPage_HasTransparency(handle_) != 0;
+  rotation_ = api.FPDFPage_GetRotation(handle_);
+}
+
+void TPdfPage::Draw(HDC dc, int x, int y, int width, int height, int rotation, PdfRenderOptions options) {
+  if (!IsOpen()) {
+    if (!document_.Active()) throw EPdfException("PDF document is not open");
+    Open();
+  }
+  document_.Api().FPDF_RenderPage(dc, handle_, x, y, width, height, rotation, options.EngineFlags());
+}
+
+void TPdfPage::Close() {
+  if (handle_ != nullptr) document_.Api().FPDF_ClosePage(std::exchange(handle_, nullptr));
+}
+
+}  // namespace korvalen::render

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "render/pdf/pdf_render_options.h"
+#include "wpdfwin/fpdf_engine.h"
+
+namespace korvalen::render {
+
+class TPdfDocument;
+
+// One page of a TPdfDocument, owned by the document's page cache. Closing it frees the engine's page; the
+// next Draw opens it again.
+class TPdfPage {
+ public:
+  // Loads the page; throws EPdfException when the engine cannot.
+  TPdfPage(TPdfDocument& document, int index);
+  ~TPdfPage();
+  TPdfPage(const TPdfPage&) = delete;
+  TPdfPage& operator=(const TPdfPage&) = delete;
+
+  // Size in points, as displayed.
+  double Width() const { return width_; }
+  double Height() const { return height_; }
+  bool HasTransparency() const { return has_transparency_; }
+  int Rotation() const { return rotation_; }
+  bool IsOpen() const { return handle_ != nullptr; }
+
+  // Draws the page into the rectangle (x, y, width, height) of the device context, in device pixels, turned
+  // by `rotation` quarter turns clockwise. Opens a closed page first: EPdfException "PDF document is not
+  // open" when its document has been closed, or the engine's error.
+  void Draw(HDC dc, int x, int y, int width, int height, int rotation, PdfRenderOptions options);
+  void Close();
+
+ private:
+  void Open();
+
+  TPdfDocument& document_;
+  const int index_;
+  FPDF_PAGE handle_ = nullptr;
+  double width_ = 0;
+  double height_ = 0;
+  bool has_transparency_ = false;
+  int rotation_ = 0;
+};
+
+}  // namespace korvalen::render

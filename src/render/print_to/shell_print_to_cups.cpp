@@ -1,0 +1,23 @@
+#include <cups/cups.h>
+
+#include <string>
+
+#include "render/print_to/shell_print_to.h"
+
+namespace korvalen::render {
+
+// The spooler has taken a copy of the file when the submission returns.
+const bool kPrintToReadsFileLater = false;
+
+void ShellPrintTo(const std::filesystem::path& path, const std::string& printer_name, int copies) {
+  const std::string title = path.filename().string();
+  const std::string copies_text = std::to_string(copies);
+  cups_option_t* options = nullptr;
+  const int count = cupsAddOption("copies", copies_text.c_str(), 0, &options);
+  // The file goes to the spooler as it is (no shell, no program of the web page's choosing); the document
+  // format is left for the spooler to detect, so its filters play the part of the file-type association.
+  cupsPrintFile2(CUPS_HTTP_DEFAULT, printer_name.c_str(), path.c_str(), title.c_str(), count, options);
+  cupsFreeOptions(count, options);
+}
+
+}  // namespace korvalen::render
