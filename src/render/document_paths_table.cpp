@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "printer/shell_print_to.h"
 #include "render/image/print_image_file.h"
 #include "render/image/print_tiff_file.h"
 #include "render/office/print_office_document.h"
 #include "render/pdf/print_pdf_file.h"
-#include "render/print_to/shell_print_to.h"
 #include "render/text/text_print.h"
 
 namespace korvalen::render {
@@ -56,9 +56,9 @@ jobs::DocumentPaths BuiltInDocumentPaths() {
                        file.password_key);
   };
   paths.print_to = [](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
-    ShellPrintTo(file.path, target.printer.PrinterName(), copies);
+    printer::ShellPrintTo(file.path, target.printer.PrinterName(), copies);
   };
-  paths.print_to_keeps_file = kPrintToReadsFileLater;
+  paths.print_to_keeps_file = printer::kPrintToReadsFileLater;
   return paths;
 }
 

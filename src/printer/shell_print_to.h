@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-namespace korvalen::render {
+namespace korvalen::printer {
 
 // Prints a file of a type that no document path of the program handles by giving it to the spooler for the
 // named printer, which picks the filters for the file's type: one job with the copies as its option, started
@@ -14,4 +14,4 @@ void ShellPrintTo(const std::filesystem::path& path, const std::string& printer_
 // Whether the outside program may still read the file after ShellPrintTo returned.
 extern const bool kPrintToReadsFileLater;
 
-}  // namespace korvalen::render
+}  // namespace korvalen::printer

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "render/print_to/shell_print_to.h"
+#include "printer/shell_print_to.h"
 
-namespace korvalen::render {
+namespace korvalen::printer {
 
 // The spooler has taken a copy of the file when the submission returns.
 const bool kPrintToReadsFileLater = false;
@@ -20,4 +20,4 @@ void ShellPrintTo(const std::filesystem::path& path, const std::string& printer_
   cupsFreeOptions(count, options);
 }
 
-}  // namespace korvalen::render
+}  // namespace korvalen::printer
