@@ -50,6 +50,10 @@ class Server {
 
 // The server's side of an encrypted download for one client key: the cookie with the pass phrase, salt, IV
 // and iteration count of the job files, each encrypted for that key, and the job files encrypted with them.
+// Plain bytes whose encryption with JobFileEncryption's pass phrase is known not to decrypt with another:
+// its padding does not check out.
+inline constexpr std::string_view kFixedPlainText = "A job file that another pass phrase cannot decrypt.\n";
+
 class JobFileEncryption {
  public:
   static constexpr std::string_view kPassPhrase = "pass phrase";

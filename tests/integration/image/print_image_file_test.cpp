@@ -301,8 +301,10 @@ TEST_F(EncryptedImageTest, DecryptedJpegGoesIntoTheDocumentAsItIs) {
 }
 
 TEST_F(EncryptedImageTest, DecryptionFailureIsReportedAndNothingPrints) {
-  const std::filesystem::path path = Solid("secret.png", "30x30", "red");
-  Encrypt(path);
+  // Fixed bytes: with the wrong pass phrase a changing file would decrypt, by chance, to valid padding once
+  // in a few hundred runs.
+  const std::filesystem::path path = folder_.path() / "secret.png";
+  korvalen::test::WriteFile(path, encryption_->Encrypt(std::string(security::test::kFixedPlainText)));
   session_.download.EncMetadata = encryption_->Cookie("another phrase");
   RunPath(session_, path, 1, [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
     PrintImageFile(target, file, count);

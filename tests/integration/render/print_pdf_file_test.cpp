@@ -281,7 +281,10 @@ TEST_F(PrintPdfFileTest, AnEncryptedJobFileAndPasswordAreDecryptedInMemory) {
   EXPECT_TRUE(recording_.shown().empty());
   EXPECT_EQ(korvalen::test::ReadFile(plain), cipher) << "the file stays encrypted";
 
+  // A file of fixed bytes: with the wrong pass phrase a changing file would decrypt, by chance, to valid
+  // padding once in a few hundred runs.
   session_.download.EncMetadata = encryption.Cookie("another phrase");
+  korvalen::test::WriteFile(plain, encryption.Encrypt(std::string(security::test::kFixedPlainText)));
   Print(plain);
   ASSERT_EQ(recording_.Texts().size(), 1u);
   EXPECT_EQ(recording_.Texts()[0].rfind("Error while decrypting: DecryptionError\r\n", 0), 0u)
