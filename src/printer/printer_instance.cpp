@@ -2,16 +2,12 @@
 
 #include <stdexcept>
 
-#include "printer/cups_printer.h"
-
 namespace korvalen::printer {
 
 namespace {
 // The one printer object of the process, set only by ProcessPrinter.
 TPrinter* process_printer = nullptr;
 }  // namespace
-
-ProcessPrinter::ProcessPrinter() : ProcessPrinter(std::make_unique<TCupsPrinter>()) {}
 
 ProcessPrinter::ProcessPrinter(std::unique_ptr<TPrinter> printer) : printer_(std::move(printer)) {
   if (!printer_) throw std::invalid_argument("ProcessPrinter needs a printer object");
