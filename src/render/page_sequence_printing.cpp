@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "render/duplex_prompt.h"
-#include "render/job_file_content.h"
+#include "render/printer_job_ender.h"
 
 namespace korvalen::render {
 namespace {

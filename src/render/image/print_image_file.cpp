@@ -12,7 +12,7 @@
 #include "render/image/free_object.h"
 #include "render/image/image_placement.h"
 #include "render/image/jpeg_frame.h"
-#include "render/job_file_content.h"
+#include "render/printer_job_ender.h"
 #include "security/plain_bytes.h"
 
 namespace korvalen::render {

@@ -11,12 +11,12 @@
 #include "render/image/free_object.h"
 #include "render/image/image_placement.h"
 #include "render/image/tiff_options.h"
-#include "render/job_file_content.h"
 #include "render/job_placement.h"
 #include "render/page_list.h"
 #include "render/page_placement.h"
 #include "render/page_sequence.h"
 #include "render/page_sequence_printing.h"
+#include "render/printing_error.h"
 #include "security/plain_bytes.h"
 
 namespace korvalen::render {

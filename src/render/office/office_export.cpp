@@ -12,6 +12,7 @@
 #include "render/page_placement.h"
 #include "render/pdf/pdf_page.h"
 #include "render/pdf/pdf_render_options.h"
+#include "render/printer_job_ender.h"
 
 namespace korvalen::render {
 namespace {
@@ -24,24 +25,6 @@ std::filesystem::path NewPdfFile(const std::filesystem::path& folder) {
   ::close(fd);
   return name;
 }
-
-// Ends the printer job on a way out through an error, so that the pages already drawn come out.
-class JobGuard {
- public:
-  explicit JobGuard(printer::TPrinter& printer) : printer_(printer) {}
-  ~JobGuard() {
-    if (!printer_.Printing()) return;
-    try {
-      printer_.EndDoc();
-    } catch (...) {
-    }
-  }
-  JobGuard(const JobGuard&) = delete;
-  JobGuard& operator=(const JobGuard&) = delete;
-
- private:
-  printer::TPrinter& printer_;
-};
 
 // The suite lays out its pages for a paper of its own; each is fitted onto the printable area, centred and
 // turned when its orientation differs, so nothing is cut at the printer's margins.
@@ -97,7 +80,7 @@ void OfficeExport::Print(printer::TPrinter& printer, const std::vector<int>& pag
   render.Add(PdfRenderOption::kPrinting);
   render.Add(PdfRenderOption::kAnnotations);
 
-  JobGuard guard(printer);
+  PrinterJobEnder ender(printer);
   printer.BeginDoc();
   bool first = true;
   for (const int number : present) {

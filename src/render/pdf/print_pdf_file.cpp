@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "printer/printer_canvas.h"
-#include "render/job_file_content.h"
 #include "render/job_placement.h"
 #include "render/memory_stream.h"
 #include "render/page_list.h"
@@ -18,6 +17,7 @@
 #include "render/pdf/pdf_document.h"
 #include "render/pdf/pdf_exception.h"
 #include "render/pdf/pdf_options.h"
+#include "render/printing_error.h"
 #include "security/plain_bytes.h"
 
 namespace korvalen::render {

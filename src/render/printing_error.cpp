@@ -1,4 +1,4 @@
-#include "render/job_file_content.h"
+#include "render/printing_error.h"
 
 #include <string>
 

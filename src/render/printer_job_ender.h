@@ -1,17 +1,8 @@
 #pragma once
 
-#include <exception>
-#include <string_view>
-
-#include "jobs/print_target.h"
 #include "printer/printer.h"
 
 namespace korvalen::render {
-
-// The error box of a document path ("Error: " + class + "\r\n" + message, after `prefix`), then the main
-// window is closed.
-void ReportPrintingError(const jobs::PrintTarget& target, std::string_view prefix,
-                         const std::exception& error);
 
 // Ends the printer job on a way out through an error, so that the pages already drawn come out; the error
 // that is unwinding is the one reported.
