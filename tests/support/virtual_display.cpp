@@ -1,12 +1,27 @@
 #include "support/virtual_display.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <thread>
 
 namespace korvalen::test {
 namespace {
+
+// Whether display `number` is held by a live X server. A lock file whose process is gone is stale (a server
+// that was killed cannot remove it): the next server takes the number over.
+bool DisplayInUse(int number) {
+  const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+  std::ifstream file(lock);
+  if (!file) return std::filesystem::exists(lock);
+  long pid = 0;
+  if (!(file >> pid) || pid <= 0) return true;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
 
 std::string FirstLine(const std::string& text) {
   std::string line = text.substr(0, text.find('\n'));
@@ -18,16 +33,21 @@ std::string FirstLine(const std::string& text) {
 
 VirtualDisplay::VirtualDisplay() {
   for (int number = 60 + getpid() % 30; number < 120; ++number) {
-    if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-        std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-      continue;
+    if (DisplayInUse(number)) continue;
     name_ = ":" + std::to_string(number);
     break;
   }
+  if (name_.empty()) throw std::runtime_error("No free X display number between :60 and :119");
   server_ = std::make_unique<BackgroundProcess>(
       std::vector<std::string>{"Xvfb", name_, "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
       BaseEnvironment());
   for (int i = 0; i < 200 && !Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+VirtualDisplay::~VirtualDisplay() {
+  if (!server_) return;
+  ::kill(server_->pid(), SIGTERM);
+  server_->Wait(std::chrono::seconds(10));
 }
 
 bool VirtualDisplay::Ready() const {

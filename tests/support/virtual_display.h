@@ -14,6 +14,10 @@ namespace korvalen::test {
 class VirtualDisplay {
  public:
   VirtualDisplay();
+  // Ends the server with SIGTERM and waits for it, so that it removes its lock file and socket.
+  ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
   bool Ready() const;
   // Runs a program (xdotool, import...) on this display.
