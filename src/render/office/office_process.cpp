@@ -78,10 +78,15 @@ OfficeProcess::~OfficeProcess() {
 
 void OfficeProcess::Quit() {
   constexpr auto kProfileWrite = std::chrono::seconds(10);
+  // A suite that ends by itself removes the sockets it made in the shared temp folder; a killed one leaves
+  // them.
+  constexpr auto kOwnEnd = std::chrono::seconds(3);
   try {
     Exchange(R"({"op":"quit"})", std::chrono::seconds(5));
     // The suite writes its profile while it ends; only a profile written whole makes a template.
-    if (profile_ && profile_->TemplateWanted() && office_.Wait(kProfileWrite)) profile_->KeepAsTemplate();
+    const bool template_wanted = profile_ && profile_->TemplateWanted();
+    if (office_.Wait(template_wanted ? kProfileWrite : kOwnEnd) && template_wanted)
+      profile_->KeepAsTemplate();
   } catch (...) {
   }
   Stop();

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <thread>
@@ -46,6 +48,19 @@ std::string RunChecked(const std::vector<std::string>& argv) {
   const korvalen::test::ProcessResult result = korvalen::test::RunProcess(argv, options);
   if (result.exit_code != 0) throw std::runtime_error(argv[0] + " failed: " + result.err);
   return result.out;
+}
+
+// The sockets LibreOffice makes in the shared temp folder for the pipe we named; a suite that was killed
+// instead of ending by itself leaves them behind.
+std::vector<std::string> OurOfficeSockets() {
+  const std::string prefix =
+      "OSL_PIPE_" + std::to_string(::getuid()) + "_korvalen-" + std::to_string(::getpid()) + "-";
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/tmp")) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(prefix)) found.push_back(name);
+  }
+  return found;
 }
 
 class OfficePrintTest : public ::testing::Test {
@@ -274,12 +289,14 @@ TEST_F(OfficePrintTest, FirstCleanRunLeavesAProfileTemplateThatLaterRunsCopy) {
     }
     return count;
   };
+  const std::vector<std::string> sockets_before = OurOfficeSockets();
   for (const char* pdf : {"first.pdf", "second.pdf"}) {
     OfficeProcess process(ProgramOfficeSetupForTests());
     process.ExportPdf(OfficeKind::kWord, documents_ / "five.docx", std::nullopt, temp.path() / pdf);
     EXPECT_EQ(run_profiles(), 1) << pdf;
   }
   EXPECT_EQ(run_profiles(), 0) << "no run leaves its own profile behind";
+  EXPECT_EQ(OurOfficeSockets(), sockets_before) << "nor the sockets of its pipe";
   EXPECT_TRUE(std::filesystem::is_directory(private_folder / "office-profile"));
   const std::string info = RunChecked({"pdfinfo", (temp.path() / "second.pdf").string()});
   EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +5\n"))) << info;
