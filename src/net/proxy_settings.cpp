@@ -5,7 +5,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "net/curl_handles.h"
+#include "net/url_parts.h"
 
 namespace korvalen::net {
 
@@ -52,11 +52,9 @@ std::string ProxyUrl(const ProxySettings& proxy) {
   const std::string text = "http://" + host + ":" + std::to_string(proxy.port);
 
   // Parsed back to make sure the host text did not smuggle in a path, credentials or another port.
-  CurlUrl parsed(curl_url());
-  if (!parsed) throw std::bad_alloc();
-  const bool valid = host.find_first_of("/?#@\\ ") == std::string::npos &&
-                     curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(), 0) == CURLUE_OK &&
-                     UrlPart(parsed.get(), CURLUPART_PORT) == std::to_string(proxy.port);
+  const std::optional<UrlParts> parsed = ParseUrlParts(text);
+  const bool valid = host.find_first_of("/?#@\\ ") == std::string::npos && parsed &&
+                     parsed->port == std::to_string(proxy.port);
   if (!valid) throw std::invalid_argument("The proxy host '" + proxy.host + "' is not a valid host name");
   return text;
 }

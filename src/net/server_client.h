@@ -1,18 +1,16 @@
 #pragma once
 
-#include <curl/curl.h>
-
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "net/body_sink.h"
-#include "net/curl_handles.h"
+#include "net/http_transport.h"
 #include "net/proxy_settings.h"
 #include "net/request.h"
+#include "net/request_error.h"
 #include "net/response_headers.h"
 #include "net/server_url.h"
 #include "net/tls_versions.h"
@@ -34,24 +32,9 @@ struct ClientOptions {
   ProxyChoice Proxy() const { return proxy ? proxy() : ProxyChoice{}; }
 };
 
-// An attempt that got no response; the message is the HTTP or TLS layer's own text.
-class RequestError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// An attempt that this client ended itself after the server had taken the request: the body sink refused
-// the answer (larger than it takes, no memory for it) or the answer stalled for the whole socket time-out.
-// The connection and its handshake worked, so an older protocol version cannot change the outcome, and trying
-// again would only fetch the same answer once more.
-class TransferRefused : public RequestError {
- public:
-  using RequestError::RequestError;
-};
-
-// The HTTP client of one exchange. Only http and https are spoken, redirects are answers (never followed),
-// certificates are checked against the system trust store (SSL_CERT_FILE and SSL_CERT_DIR replace it),
-// including their validity period and the host name.
+// The HTTP client of one exchange, on the HTTP transport of the build (see HttpTransport): only http and
+// https are spoken, redirects are answers (never followed), certificates are checked against the system trust
+// store, including their validity period and the host name.
 class ServerClient {
  public:
   ServerClient(std::string_view url, BodySink& body, const ClientOptions& options);
@@ -75,21 +58,10 @@ class ServerClient {
   const BodySink& Body() const { return body_; }
 
  private:
-  static size_t OnBody(char* data, size_t size, size_t count, void* self);
-  static size_t OnHeader(char* data, size_t size, size_t count, void* self);
-
-  void SetVersions(TlsVersions versions);
-  void SetMethod(const Request& request);
-  std::string FailureText(CURLcode code) const;
-  bool StalledAfterRequest(CURLcode code) const;
-
   ServerUrl url_;
   BodySink& body_;
   ResponseHeaders headers_;
-  CurlEasy handle_;
-  CurlSlist post_headers_;
-  char error_[CURL_ERROR_SIZE] = {};
-  std::string callback_failure_;  // why a callback ended the transfer
+  std::unique_ptr<HttpTransport> transport_;
 };
 
 // Creates and configures the client of one exchange with `url` and its body sink.

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <string>
 
-#include "net/curl_handles.h"
 #include "net/ip_address.h"
+#include "net/url_parts.h"
 
 namespace korvalen::net {
 namespace {
@@ -36,12 +36,7 @@ ServerUrl ParseServerUrl(std::string_view url) {
   std::transform(parsed.scheme.begin(), parsed.scheme.end(), parsed.scheme.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
 
-  CurlUrl handle(curl_url());
-  if (!handle) return parsed;
-  const std::string text(url);
-  if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(),
-                   CURLU_DEFAULT_SCHEME | CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK)
-    parsed.host = UrlPart(handle.get(), CURLUPART_HOST);
+  if (const std::optional<UrlParts> parts = ParseUrlParts(url)) parsed.host = parts->host;
   return parsed;
 }
 

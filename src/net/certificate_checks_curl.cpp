@@ -1,7 +1,6 @@
-#include "net/certificate_checks.h"
-
 #include <cstdlib>
 
+#include "net/certificate_checks.h"
 #include "net/curl_option.h"
 
 namespace korvalen::net {
