@@ -1,23 +1,21 @@
 #include "security/aes_decrypt.h"
 
-#include <openssl/crypto.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
-
 #include <array>
+#include <memory>
 #include <new>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
-#include "security/openssl_error.h"
-#include "security/openssl_handles.h"
+#include "security/crypto_provider.h"
 #include "security/security_error.h"
 
 namespace korvalen::security {
 namespace {
 
-constexpr size_t kKeySize = 32;
-constexpr size_t kBlockSize = 16;
+constexpr size_t kKeySize = AesCbcDecryption::kKeySize;
+constexpr size_t kBlockSize = AesCbcDecryption::kBlockSize;
 // Small enough to stay in the processor's cache between reading and decrypting.
 constexpr size_t kChunkSize = 128 * 1024;
 
@@ -30,11 +28,11 @@ class AesFailure : public std::runtime_error {
 class DerivedKey {
  public:
   explicit DerivedKey(const TEncryptMetadata& metadata);
-  ~DerivedKey() { OPENSSL_cleanse(bytes_.data(), bytes_.size()); }
+  ~DerivedKey() { WipeBytes(bytes_.data(), bytes_.size()); }
   DerivedKey(const DerivedKey&) = delete;
   DerivedKey& operator=(const DerivedKey&) = delete;
 
-  const unsigned char* data() const { return bytes_.data(); }
+  std::span<const unsigned char, kKeySize> bytes() const { return bytes_; }
 
  private:
   std::array<unsigned char, kKeySize> bytes_{};
@@ -44,27 +42,17 @@ DerivedKey::DerivedKey(const TEncryptMetadata& metadata) {
   if (metadata.Iterations < 1 || metadata.Iterations > kMaxIterations)
     throw AesFailure("the iteration count " + std::to_string(metadata.Iterations) + " is outside 1 to " +
                      std::to_string(kMaxIterations));
-  if (PKCS5_PBKDF2_HMAC(metadata.Passphrase.data(), static_cast<int>(metadata.Passphrase.size()),
-                        reinterpret_cast<const unsigned char*>(metadata.Salt.data()),
-                        static_cast<int>(metadata.Salt.size()), metadata.Iterations, EVP_sha1(),
-                        static_cast<int>(bytes_.size()), bytes_.data()) != 1) {
-    throw AesFailure(WithOpenSslReason("the key cannot be derived"));
-  }
+  DerivePbkdf2Sha1(metadata.Passphrase, metadata.Salt, metadata.Iterations, bytes_);
 }
 
-CipherCtxPtr StartCipher(const TEncryptMetadata& metadata) {
+std::unique_ptr<AesCbcDecryption> StartCipher(const TEncryptMetadata& metadata) {
   if (metadata.IV.size() != kBlockSize)
     throw AesFailure("the initialisation vector has " + std::to_string(metadata.IV.size()) +
                      " bytes; AES-CBC needs 16");
   DerivedKey key(metadata);
-  CipherPtr cipher(EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr));
-  CipherCtxPtr context(EVP_CIPHER_CTX_new());
-  if (!cipher || !context ||
-      EVP_DecryptInit_ex2(context.get(), cipher.get(), key.data(),
-                          reinterpret_cast<const unsigned char*>(metadata.IV.data()), nullptr) != 1) {
-    throw AesFailure(WithOpenSslReason("the AES-256-CBC cipher cannot be set up"));
-  }
-  return context;
+  const auto* iv = reinterpret_cast<const unsigned char*>(metadata.IV.data());
+  return std::make_unique<AesCbcDecryption>(key.bytes(),
+                                            std::span<const unsigned char, kBlockSize>(iv, kBlockSize));
 }
 
 void CheckLength(std::uint64_t length) {
@@ -90,7 +78,7 @@ std::streamoff RewindAndMeasure(std::istream& input) {
 }
 
 void Decrypt(std::istream& input, PlainBytes& output, const TEncryptMetadata& metadata) {
-  CipherCtxPtr context = StartCipher(metadata);
+  std::unique_ptr<AesCbcDecryption> cipher = StartCipher(metadata);
   std::streamoff length = RewindAndMeasure(input);
   if (length >= 0) {
     CheckLength(static_cast<std::uint64_t>(length));
@@ -109,25 +97,18 @@ void Decrypt(std::istream& input, PlainBytes& output, const TEncryptMetadata& me
     CheckLength(total);
     size_t at = output.size();
     output.resize(at + got + kBlockSize);
-    int written = 0;
-    if (EVP_DecryptUpdate(context.get(), reinterpret_cast<unsigned char*>(output.data() + at), &written,
-                          reinterpret_cast<const unsigned char*>(chunk.data()), static_cast<int>(got)) != 1) {
-      throw AesFailure(WithOpenSslReason("the file cannot be decrypted"));
-    }
-    output.resize(at + static_cast<size_t>(written));
+    const size_t written = cipher->Update({reinterpret_cast<const unsigned char*>(chunk.data()), got},
+                                          reinterpret_cast<unsigned char*>(output.data() + at));
+    output.resize(at + written);
   }
   if (input.bad()) throw AesFailure("the encrypted file cannot be read");
   CheckWholeBlocks(total);
 
   size_t at = output.size();
   output.resize(at + kBlockSize);
-  int written = 0;
-  if (EVP_DecryptFinal_ex(context.get(), reinterpret_cast<unsigned char*>(output.data() + at), &written) !=
-      1) {
-    ERR_clear_error();  // the library's "bad decrypt" says less than the text below
-    throw AesFailure("the padding of the last block is wrong (wrong key or damaged file)");
-  }
-  output.resize(at + static_cast<size_t>(written));
+  const std::optional<size_t> written = cipher->Finish(reinterpret_cast<unsigned char*>(output.data() + at));
+  if (!written) throw AesFailure("the padding of the last block is wrong (wrong key or damaged file)");
+  output.resize(at + *written);
 }
 
 }  // namespace
@@ -135,7 +116,7 @@ void Decrypt(std::istream& input, PlainBytes& output, const TEncryptMetadata& me
 void AesDecrypt(std::istream& input, PlainBytes& output, const TEncryptMetadata& metadata) {
   const size_t kept = output.size();
   auto discard_plain = [&] {
-    OPENSSL_cleanse(output.data() + kept, output.size() - kept);
+    WipeBytes(output.data() + kept, output.size() - kept);
     output.resize(kept);
   };
   try {

@@ -1,9 +1,10 @@
 #include "security/plain_bytes.h"
 
-#include <openssl/crypto.h>
 #include <sys/mman.h>
 
 #include <cstdlib>
+
+#include "security/crypto_provider.h"
 
 namespace korvalen::security {
 namespace {
@@ -29,7 +30,7 @@ void* AllocatePlainMemory(std::size_t bytes) {
 void ReleasePlainMemory(void* memory, std::size_t bytes) noexcept {
   if (memory == nullptr) return;
   if (bytes < kMappedFrom) {
-    OPENSSL_cleanse(memory, bytes);
+    WipeBytes(memory, bytes);
     std::free(memory);
     return;
   }

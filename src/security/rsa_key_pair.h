@@ -1,8 +1,6 @@
 #pragma once
 
-#include <openssl/types.h>
-
-#include "security/openssl_handles.h"
+#include <memory>
 
 namespace korvalen::security {
 
@@ -10,14 +8,20 @@ namespace korvalen::security {
 // Move-only; the key material is freed (and its private numbers wiped) when the object ends.
 class RsaKeyPair {
  public:
-  explicit RsaKeyPair(PkeyPtr key);
+  // The key in the crypto library's own form (openssl_key.h on OpenSSL).
+  struct Native;
 
-  EVP_PKEY* get() const { return key_.get(); }
+  explicit RsaKeyPair(std::unique_ptr<Native> key);
+  RsaKeyPair(RsaKeyPair&&) noexcept;
+  RsaKeyPair& operator=(RsaKeyPair&&) noexcept;
+  ~RsaKeyPair();
+
+  const Native& native() const { return *key_; }
   // Size of the modulus in bytes, which is also the size of every block the key encrypts or signs.
   int BlockSize() const;
 
  private:
-  PkeyPtr key_;
+  std::unique_ptr<Native> key_;
 };
 
 inline constexpr int kClientKeyBits = 1024;

@@ -1,7 +1,6 @@
 #include "security/signing_key.h"
 
 #include <fcntl.h>
-#include <openssl/crypto.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "security/crypto_provider.h"
 #include "security/rsa_key_xml.h"
 #include "security/security_error.h"
 
@@ -22,7 +22,7 @@ constexpr off_t kMaxKeyFileSize = 64 * 1024;
 class KeyFileText {
  public:
   explicit KeyFileText(const std::filesystem::path& file);
-  ~KeyFileText() { OPENSSL_cleanse(text_.data(), text_.size()); }
+  ~KeyFileText() { WipeBytes(text_.data(), text_.size()); }
   KeyFileText(const KeyFileText&) = delete;
   KeyFileText& operator=(const KeyFileText&) = delete;
 

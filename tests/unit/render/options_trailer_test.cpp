@@ -11,6 +11,7 @@
 #include "common/base64.h"
 #include "common/convert_error.h"
 #include "render/pdf/pdf_options.h"
+#include "security/openssl_key.h"
 #include "security/rsa_key_pair.h"
 #include "support/job_container.h"
 #include "support/recording_ui.h"
@@ -111,7 +112,7 @@ TEST_F(PdfOptionsTest, ANonNumericIntegerFieldFailsTheRead) {
 }
 
 std::string EncryptFor(const security::RsaKeyPair& key, const std::string& plain) {
-  EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(key.get(), nullptr);
+  EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(OpenSslKey(key), nullptr);
   EVP_PKEY_encrypt_init(context);
   EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_PADDING);
   size_t size = 0;
