@@ -73,7 +73,7 @@ attempt() {
   : >"$work/xdg-open.log"
   local before
   before=$(ls "$work/testenv/capture/raw-capture/"*.out 2>/dev/null | wc -l)
-  xvfb-run -a timeout 60 "$browser" --headless=new --no-sandbox --disable-gpu --no-first-run \
+  xvfb-run -a -s "-noreset -screen 0 1280x1024x24" timeout 60 "$browser" --headless=new --no-sandbox --disable-gpu --no-first-run \
     --user-data-dir="$work/profile-$label" --timeout=8000 --dump-dom "file://$work/page.html" \
     >"$work/dom-$label.html" 2>"$work/browser-$label.err"
   echo "-- $label: chromium exit status $?"

@@ -39,7 +39,9 @@ VirtualDisplay::VirtualDisplay() {
   }
   if (name_.empty()) throw std::runtime_error("No free X display number between :60 and :119");
   server_ = std::make_unique<BackgroundProcess>(
-      std::vector<std::string>{"Xvfb", name_, "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
+      // -noreset: a server resets when its last client leaves, and refuses the next connection meanwhile; a
+      // test's short xdotool runs and the program take turns being that client.
+      std::vector<std::string>{"Xvfb", name_, "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
       BaseEnvironment());
   for (int i = 0; i < 200 && !Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }

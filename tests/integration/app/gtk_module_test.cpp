@@ -20,7 +20,8 @@ TEST(GtkModule, ShowsTheErrorBoxOnADisplayAndClosesItWithOk) {
   BackgroundProcess program({ProgramPath().string(), "-proxyHost:x"}, env);
 
   const std::string window = display.WaitForWindow("Korvalen Error");
-  ASSERT_NE(window, "") << "no window titled \"Korvalen Error\"";
+  ASSERT_NE(window, "") << "no window titled \"Korvalen Error\"; the program "
+                        << (program.Wait(std::chrono::milliseconds(0)) == -2 ? "still runs" : "has ended");
 
   // A drawn box has text and a button: many colours, where an unpainted window has one or two.
   std::string shot = (home / "shot.png").string();

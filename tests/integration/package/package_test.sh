@@ -93,7 +93,7 @@ pdftotext "$report" - | grep -q "Korvalen test page 2" || fail "the PDF printed 
 
 # The browser's way: xdg-open finds the handler of the scheme and starts its desktop entry. It looks for
 # scheme handlers only on a display, as every desktop session has one: Xvfb.
-timeout 120 xvfb-run -a xdg-open "korvalenvi:$base/job/linked?id=3" || fail "xdg-open"
+timeout 120 xvfb-run -a -s "-noreset -screen 0 1280x1024x24" xdg-open "korvalenvi:$base/job/linked?id=3" || fail "xdg-open"
 linked=$(wait_for raw-capture $((raw_before + 2)))
 [[ "$(cat "$linked")" == "^XA^FDhanded over by xdg-open^FS^XZ" ]] || fail "xdg-open printed: $(cat "$linked")"
 
