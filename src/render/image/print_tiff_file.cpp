@@ -2,12 +2,15 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "printer/printer_canvas.h"
+#include "render/image/ccitt_page.h"
 #include "render/image/free_object.h"
 #include "render/image/image_placement.h"
 #include "render/image/tiff_options.h"
@@ -42,10 +45,33 @@ class LockedPage {
   TFreeBitmap& target_;
 };
 
+// A stand-in bitmap of one pixel that carries a page's Group 4 data, the way the JPEG path carries JPEG data:
+// cairo's PDF output takes the image's size from the data's parameters. Null when cairo refuses the data.
+TBitmap CcittBitmap(CcittPage page) {
+  TBitmap bitmap(cairo_image_surface_create(CAIRO_FORMAT_A1, 1, 1));
+  if (cairo_surface_status(bitmap.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  auto data = std::make_unique<security::PlainBytes>(std::move(page.data));
+  auto params = std::make_unique<std::string>(std::move(page.params));
+  const auto release_data = [](void* owned) { delete static_cast<security::PlainBytes*>(owned); };
+  const auto release_params = [](void* owned) { delete static_cast<std::string*>(owned); };
+  if (cairo_surface_set_mime_data(bitmap.get(), CAIRO_MIME_TYPE_CCITT_FAX,
+                                  reinterpret_cast<unsigned char*>(data->data()), data->size(), release_data,
+                                  data.get()) != CAIRO_STATUS_SUCCESS)
+    return nullptr;
+  data.release();
+  if (cairo_surface_set_mime_data(bitmap.get(), CAIRO_MIME_TYPE_CCITT_FAX_PARAMS,
+                                  reinterpret_cast<unsigned char*>(params->data()), params->size(),
+                                  release_params, params.get()) != CAIRO_STATUS_SUCCESS)
+    return nullptr;
+  params.release();
+  return bitmap;
+}
+
 class TiffPrinting {
  public:
-  TiffPrinting(const jobs::PrintTarget& target, const PrintPlan& plan, FreeImageLibrary& library)
-      : target_(target), plan_(plan), multi_(library), page_(library) {}
+  TiffPrinting(const jobs::PrintTarget& target, const PrintPlan& plan, FreeImageLibrary& library,
+               CcittPages& ccitt)
+      : target_(target), plan_(plan), multi_(library), page_(library), ccitt_(ccitt) {}
 
   // `open` opens the multi-page image given to it; false when the content is no image the library reads.
   void Run(const std::function<bool(TFreeMultiBitmap&)>& open) {
@@ -70,28 +96,50 @@ class TiffPrinting {
 
  private:
   void DrawPage(int number, const StartPage& start_page) {
+    if (DrawCcittPage(number, start_page)) return;
     const LockedPage locked(multi_, number - 1, page_);
-    const PagePlacement placement = Place();
+    const PagePlacement placement =
+        Place(page_.Width(), page_.HorizontalResolution(), page_.Height(), page_.VerticalResolution());
     start_page();
     const TBitmap bitmap =
         page_.MakeGuiBitmap(ImageLibraryAngle(placement.rotation), plan_.options.Grayscale);
     if (!bitmap)
       throw EImageError("Page " + std::to_string(number) + " could not be converted for printing.");
+    Draw(placement, bitmap);
+  }
+
+  // A fax page goes into a PDF document as its own Group 4 data, neither decoded nor compressed again. Its
+  // pixels are black and white already, so grayscale changes nothing; a turned page is decoded instead.
+  bool DrawCcittPage(int number, const StartPage& start_page) {
+    if (!target_.printer.Canvas().KeepsCompressedImages()) return false;
+    std::optional<CcittPage> page = ccitt_.Page(number - 1);
+    if (!page) return false;
+    const PagePlacement placement = Place(page->width, page->xres, page->height, page->yres);
+    if (placement.rotation != 0) return false;
+    TBitmap bitmap = CcittBitmap(std::move(*page));
+    if (!bitmap) return false;
+    start_page();
+    Draw(placement, bitmap);
+    return true;
+  }
+
+  void Draw(const PagePlacement& placement, const TBitmap& bitmap) {
     target_.printer.Canvas().StretchDraw(
         {placement.x, placement.y, placement.x + placement.width, placement.y + placement.height},
         bitmap.get());
   }
 
-  PagePlacement Place() const {
+  PagePlacement Place(unsigned width, double xres, unsigned height, double yres) const {
     const PlacementInput input = JobPlacementInput(target_, plan_.options);
-    return PlaceImagePage(input, NaturalDeviceSize(page_.Width(), page_.HorizontalResolution(), input.xdpi),
-                          NaturalDeviceSize(page_.Height(), page_.VerticalResolution(), input.ydpi));
+    return PlaceImagePage(input, NaturalDeviceSize(width, xres, input.xdpi),
+                          NaturalDeviceSize(height, yres, input.ydpi));
   }
 
   const jobs::PrintTarget& target_;
   const PrintPlan& plan_;
   TFreeMultiBitmap multi_;
   TFreeBitmap page_;
+  CcittPages& ccitt_;
 };
 
 }  // namespace
@@ -102,13 +150,16 @@ void PrintTiffFile(const jobs::PrintTarget& target, jobs::JobFile& file, int cop
   PrintPlan plan;
   security::PlainBytes content;
   std::function<bool(TFreeMultiBitmap&)> open;
+  std::optional<CcittPages> ccitt;
   if (file.decrypted) {
     content = jobs::TakeJobFileContent(file);
     const std::string_view image = ReadTiffOptions({content.data(), content.size()}, plan.options);
     open = [image](TFreeMultiBitmap& multi) { return multi.OpenFromMemory(image); };
+    ccitt.emplace(std::span<const char>(image.data(), image.size()));
   } else {
     ReadTiffOptionsOfFile(path, plan.options);
     open = [&path](TFreeMultiBitmap& multi) { return multi.Open(path); };
+    ccitt.emplace(path);
   }
   if (!SelectsAllPages(plan.options.PageRange)) plan.page_list = ExpandPageList(plan.options.PageRange);
 
@@ -118,7 +169,7 @@ void PrintTiffFile(const jobs::PrintTarget& target, jobs::JobFile& file, int cop
   printer.SetTitle(path.filename().string());
 
   try {
-    TiffPrinting(target, plan, library).Run(open);
+    TiffPrinting(target, plan, library, *ccitt).Run(open);
   } catch (const std::exception& error) {
     ReportPrintingError(target, "Error: ", error);
   }

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -262,6 +263,58 @@ TEST_F(PrintTiffFileTest, KindsOfPagesAndGrayscale) {
   EXPECT_EQ((colour >> 8) & 0xFF, colour & 0xFF) << std::hex << colour;
 }
 
+TEST_F(PrintTiffFileTest, FaxPagesGoInAsTheirOwnGroup4Data) {
+  // A fax page (204 x 196 dpi) black in its top-left quarter: in one strip with either bit order, with 0 for
+  // black instead of white, and in strips of 64 rows, which cannot pass as one image and is decoded.
+  const auto fax = [&](const std::string& name, const std::string& polarity) {
+    const std::string path = (folder_.path() / name).string();
+    Convert({"-size", "1728x1100", "xc:white", "-fill", "black", "-draw", "rectangle 0,0 863,549",
+             "-monochrome", "-density", "204x196", "-units", "PixelsPerInch", "-define",
+             "quantum:polarity=" + polarity, "-compress", "Group4", path});
+    return path;
+  };
+  const std::string base = fax("fax.tif", "min-is-white");
+  const std::string inverted = fax("inverted.tif", "min-is-black");
+  struct Case {
+    std::string source;
+    std::vector<std::string> strips;
+    std::string encoding;
+  };
+  const std::vector<Case> cases = {{base, {"-r", "100000"}, "ccitt"},
+                                   {base, {"-r", "100000", "-f", "lsb2msb"}, "ccitt"},
+                                   {inverted, {"-r", "100000"}, "ccitt"},
+                                   {base, {"-r", "64"}, "image"}};
+  std::optional<Box> first_ink;
+  for (const Case& c : cases) {
+    std::vector<std::string> tiffcp = {"tiffcp", "-c", "g4"};
+    tiffcp.insert(tiffcp.end(), c.strips.begin(), c.strips.end());
+    const std::string made = (folder_.path() / "strips.tif").string();
+    tiffcp.insert(tiffcp.end(), {c.source, made});
+    korvalen::test::RunTool(tiffcp);
+    Print(JobFile(korvalen::test::ReadFile(made), "1|A|0|0|0|D|0|0|1"));
+    const CapturedJob job = capture_.WaitForNew(1).at(0);
+    const std::vector<ListedImage> images = ListImages(job.file);
+    ASSERT_EQ(images.size(), 1u) << c.encoding;
+    EXPECT_EQ(images[0].encoding, c.encoding);
+    if (c.encoding == "ccitt") {
+      EXPECT_EQ(images[0].width, 1728);
+      EXPECT_EQ(images[0].height, 1100);
+      EXPECT_EQ(images[0].bits, 1);
+    }
+    // Placed the same way either way, black where the page is black.
+    const Raster raster = RasterisePage(job.file, 1, kDpi);
+    const Box ink = InkBox(raster);
+    EXPECT_TRUE(IsNear(MiddleColour(raster, ink), 0x000000)) << c.encoding << " " << ink;
+    if (!first_ink) first_ink = ink;
+    EXPECT_TRUE(Near(ink, *first_ink)) << ink << " against " << *first_ink;
+  }
+  // Fitted across the page and centred down it; the black quarter is its top-left quarter.
+  const int width = printer_.PageWidth();
+  const int height = static_cast<int>(std::lround(width * (1100.0 / 196) / (1728.0 / 204)));
+  const int top = (printer_.PageHeight() - height) / 2;
+  EXPECT_TRUE(Near(*first_ink, Expected(0, top, width / 2, top + height / 2, kDpi))) << *first_ink;
+}
+
 TEST_F(PrintTiffFileTest, PrintingFailuresAreReportedAndTheStartedJobEnded) {
   struct Case {
     std::string image;
@@ -331,6 +384,17 @@ TEST_F(PrintTiffFileTest, EncryptedJobPrintsFromItsDecryptedContent) {
   korvalen::test::WriteFile(path, encryption.Encrypt(plain));
   Print(path);
   EXPECT_EQ(PageColours(capture_.WaitForNew(1).at(0)), (std::vector<uint32_t>{kGreen}));
+
+  // A fax page passes through from the decrypted bytes as it does from a file.
+  const std::string fax = (folder_.path() / "fax.tif").string();
+  Convert({"-size", "1728x200", "xc:white", "-fill", "black", "-draw", "rectangle 0,0 99,99", "-monochrome",
+           "-density", "200", "-units", "PixelsPerInch", "-compress", "Group4", fax});
+  korvalen::test::WriteFile(
+      path, encryption.Encrypt(korvalen::test::ReadFile(fax) + OptionsTrailer("0|A|0|0|0|D|0|0|1")));
+  Print(path);
+  const std::vector<ListedImage> images = ListImages(capture_.WaitForNew(1).at(0).file);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].encoding, "ccitt");
   EXPECT_EQ(recording_.Texts(), std::vector<std::string>{});
 }
 
