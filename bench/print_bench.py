@@ -1,7 +1,20 @@
-"""Times three ways of printing one PDF on the office queue, each until the device has the whole job."""
+"""Times the program printing one document as a job of a local job server against other ways of printing it
+on the same queue of the private cupsd, each until the queue's device has the whole job.
+
+    print_bench.py --program P --document D --job-name report.wpdf --fields "0|0|A|..." --queue office-600
+                   --capture FOLDER --job-server SCRIPT --work FOLDER
+                   --way "lp=lp -d {queue} -s {document}" [--way ...]
+                   [--goal "lp<=1.5"] [--size-goal "input<=1.2"] [--size-goal "tiff2pdf + lp<=3"] [--runs N]
+
+A way is a name and commands separated by " && " (run one after the other, no shell); {document}, {queue}
+and {work} are replaced. A goal bounds the program's median time against a way's; a size goal bounds what
+the device received from the program against the input's size ("input") or against what it received from a
+way. Exits 1 when a goal is missed or the program's output has another page count than the way's.
+"""
 import argparse
 import os
 import re
+import shlex
 import statistics
 import struct
 import subprocess
@@ -14,12 +27,12 @@ def job_container(content: bytes, printer: bytes) -> bytes:
     return b"cpjg\x02" + struct.pack("<i", 1) + struct.pack("<i", len(job)) + job
 
 
-def wpdf(pdf: bytes, fields: str) -> bytes:
+def with_trailer(document: bytes, fields: str) -> bytes:
     trailer = (fields + "|").encode()
     length = str(len(trailer) + 1)
     while str(len(trailer) + len(length)) != length:
         length = str(len(trailer) + len(length))
-    return pdf + trailer + length.encode()
+    return document + trailer + length.encode()
 
 
 class Capture:
@@ -59,22 +72,31 @@ def page_facts(pdf):
     info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True, check=True).stdout
     pages = int(re.search(r"Pages:\s+(\d+)", info).group(1))
     size = re.search(r"Page size:\s+([\d.]+ x [\d.]+)", info).group(1)
-    images = len(subprocess.run(["pdfimages", "-list", pdf], capture_output=True, text=True,
-                                check=True).stdout.splitlines()) - 2
-    return pages, size, images
+    listed = subprocess.run(["pdfimages", "-list", pdf], capture_output=True, text=True, check=True).stdout
+    encodings = sorted({line.split()[8] for line in listed.splitlines()[2:] if len(line.split()) > 8})
+    return pages, size, len(listed.splitlines()) - 2, encodings
+
+
+def parse_goal(text):
+    name, limit = text.rsplit("<=", 1)
+    return name.strip(), float(limit)
 
 
 def main():
     parser = argparse.ArgumentParser()
-    for name in ("--program", "--pdf", "--work", "--capture", "--job-server"):
+    for name in ("--program", "--document", "--job-name", "--fields", "--queue", "--work", "--capture",
+                 "--job-server"):
         parser.add_argument(name, required=True)
+    parser.add_argument("--way", action="append", default=[])
+    parser.add_argument("--goal", action="append", default=[])
+    parser.add_argument("--size-goal", action="append", default=[])
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
 
-    pdf = open(args.pdf, "rb").read()
-    # Actual size, no turning, no centring: "0|0|A|0|0|N|0|D|0|0|0".
+    document = open(args.document, "rb").read()
     with open(os.path.join(args.work, "job.bin"), "wb") as f:
-        f.write(job_container(b"qvbPF:report.wpdf|" + wpdf(pdf, "0|0|A|0|0|N|0|D|0|0|0"), b"office-600"))
+        name = ("qvbPF:" + args.job_name + "|").encode()
+        f.write(job_container(name + with_trailer(document, args.fields), args.queue.encode()))
     with open(os.path.join(args.work, "script.json"), "w") as f:
         f.write('[{"path": "/job", "body_file": "%s"}]' % os.path.join(args.work, "job.bin"))
     server = subprocess.Popen([sys.executable, args.job_server, "--script", os.path.join(args.work, "script.json"),
@@ -89,13 +111,11 @@ def main():
         env.pop("DISPLAY", None)
         env.pop("WAYLAND_DISPLAY", None)
         capture = Capture(args.capture)
-        redrawn = os.path.join(args.work, "pdftocairo.pdf")
-        ways = {
-            "korvalen": [[args.program, f"korvalenvi:http://127.0.0.1:{port}/job?id=1"]],
-            "pdftocairo -pdf + lp": [["pdftocairo", "-pdf", args.pdf, redrawn],
-                                     ["lp", "-d", "office-600", "-s", redrawn]],
-            "lp": [["lp", "-d", "office-600", "-s", args.pdf]],
-        }
+        ways = {"korvalen": [[args.program, f"korvalenvi:http://127.0.0.1:{port}/job?id=1"]]}
+        for way in args.way:
+            way_name, commands = way.split("=", 1)
+            ways[way_name] = [shlex.split(step.format(document=args.document, queue=args.queue, work=args.work))
+                              for step in commands.split(" && ")]
         times = {name: [] for name in ways}
         peaks = {name: 0 for name in ways}
         outputs = {}
@@ -110,24 +130,35 @@ def main():
         server.terminate()
         server.wait()
 
-    pages, size, images = page_facts(outputs["korvalen"])
-    source_pages = page_facts(args.pdf)[0]
+    facts = {name: page_facts(out) for name, out in outputs.items()}
     median = {name: statistics.median(values) for name, values in times.items()}
-    print(f"document: {source_pages} pages, {len(pdf)} bytes; {args.runs} runs, medians, each until the "
-          "device has the whole job")
+    pages = facts["korvalen"][0]
+    print(f"document: {args.document} ({len(document)} bytes, {pages} pages printed); {args.runs} runs, "
+          "medians, each until the device has the whole job")
     for name in ways:
-        print(f"  {name:22s} {median[name]:6.2f} s  {median[name] * 1000 / source_pages:6.1f} ms/page  "
+        print(f"  {name:22s} {median[name]:6.2f} s  {median[name] * 1000 / pages:6.1f} ms/page  "
               f"peak RSS {peaks[name]} KiB  device received {os.path.getsize(outputs[name])} bytes")
-    k = median["korvalen"]
-    print(f"korvalen / (pdftocairo -pdf + lp)  {k / median['pdftocairo -pdf + lp']:.3f}  (goal <= 1.0)")
-    print(f"korvalen / lp                      {k / median['lp']:.3f}")
-    ratio = os.path.getsize(outputs["korvalen"]) / len(pdf)
-    print(f"korvalen output / input size       {ratio:.3f}  (goal <= 1.5)")
-    print(f"korvalen output: {pages} pages of {size} pts, {images} images (vector text when 0)")
-    if pages != source_pages:
-        print("korvalen output has the wrong number of pages", file=sys.stderr)
-        return 1
-    return 0
+    status = 0
+    for goal in args.goal:
+        way_name, limit = parse_goal(goal)
+        ratio = median["korvalen"] / median[way_name]
+        verdict = "met" if ratio <= limit else "MISSED"
+        status |= ratio > limit
+        print(f"korvalen / {way_name:20s} {ratio:6.3f}  (goal <= {limit}: {verdict})")
+    for goal in args.size_goal:
+        way_name, limit = parse_goal(goal)
+        against = len(document) if way_name == "input" else os.path.getsize(outputs[way_name])
+        ratio = os.path.getsize(outputs["korvalen"]) / against
+        verdict = "met" if ratio <= limit else "MISSED"
+        status |= ratio > limit
+        print(f"korvalen output / {way_name:13s} {ratio:6.3f}  (goal <= {limit}: {verdict})")
+    _, size, images, encodings = facts["korvalen"]
+    print(f"korvalen output: {pages} pages of {size} pts, {images} images ({', '.join(encodings) or 'none'})")
+    for name, (way_pages, _, _, _) in facts.items():
+        if way_pages != pages:
+            print(f"{name} printed {way_pages} pages, korvalen {pages}", file=sys.stderr)
+            status = 1
+    return status
 
 
 if __name__ == "__main__":
