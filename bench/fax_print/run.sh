@@ -26,7 +26,7 @@ convert -size 2480x3508 xc:white -fill black -pointsize 40 "${lines[@]}" -monoch
   -units PixelsPerInch -compress Group4 "$work/page.tif"
 pages=()
 for _ in $(seq "${PAGES:-50}"); do pages+=("$work/page.tif"); done
-# STRIP_ROWS=64 makes pages of many strips, which are decoded and drawn (the way every fax page went before).
+# STRIP_ROWS=64 makes pages of many strips, which are decoded and written again as one strip of Group 4 data.
 tiffcp -c g4 -r "${STRIP_ROWS:-100000}" "${pages[@]}" "$work/fax.tif"
 
 # Fitted, no turning, no centring: "0|A|0|0|0|D|0|0|1".

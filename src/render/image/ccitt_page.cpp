@@ -80,6 +80,148 @@ double LibraryDpi(float resolution, uint16_t unit) {
   return std::floor(per_metre + 0.5) * 0.0254;
 }
 
+// What decides whether and how a page passes: a bilevel page in strips, with its resolution given.
+struct BilevelPage {
+  uint16_t compression = 0;
+  uint16_t photometric = 0;
+  uint16_t fill_order = FILLORDER_MSB2LSB;
+  uint16_t unit = RESUNIT_INCH;
+  uint32_t g4_options = 0;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  float xres = 0;
+  float yres = 0;
+};
+
+std::optional<BilevelPage> ReadBilevelPage(TIFF* tiff) {
+  BilevelPage page;
+  uint16_t bits = 0, samples = 1;
+  Field(tiff, TIFFTAG_BITSPERSAMPLE, bits);
+  Field(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+  Field(tiff, TIFFTAG_FILLORDER, page.fill_order);
+  Field(tiff, TIFFTAG_GROUP4OPTIONS, page.g4_options);
+  Field(tiff, TIFFTAG_RESOLUTIONUNIT, page.unit);
+  if (bits != 1 || samples != 1 || TIFFIsTiled(tiff) || !Field(tiff, TIFFTAG_COMPRESSION, page.compression) ||
+      !Field(tiff, TIFFTAG_PHOTOMETRIC, page.photometric) ||
+      (page.photometric != PHOTOMETRIC_MINISWHITE && page.photometric != PHOTOMETRIC_MINISBLACK))
+    return std::nullopt;
+  if (!Field(tiff, TIFFTAG_IMAGEWIDTH, page.width) || !Field(tiff, TIFFTAG_IMAGELENGTH, page.height) ||
+      page.width == 0 || page.height == 0 || !Field(tiff, TIFFTAG_XRESOLUTION, page.xres) ||
+      !Field(tiff, TIFFTAG_YRESOLUTION, page.yres) || !(page.xres > 0) || !(page.yres > 0))
+    return std::nullopt;
+  return page;
+}
+
+std::optional<CcittPage> RawGroup4Page(TIFF* tiff, const BilevelPage& facts) {
+  uint64_t* counts = nullptr;
+  if (TIFFGetField(tiff, TIFFTAG_STRIPBYTECOUNTS, &counts) != 1 || counts == nullptr || counts[0] == 0 ||
+      counts[0] > static_cast<uint64_t>(kMaxPageData))
+    return std::nullopt;
+  CcittPage page;
+  page.data.resize(static_cast<size_t>(counts[0]));
+  // The declared count is only an upper bound: what the file really holds is what libtiff reads.
+  const tmsize_t got = TIFFReadRawStrip(tiff, 0, page.data.data(), static_cast<tmsize_t>(page.data.size()));
+  if (got <= 0) return std::nullopt;
+  page.data.resize(static_cast<size_t>(got));
+  if (facts.fill_order == FILLORDER_LSB2MSB)
+    TIFFReverseBits(reinterpret_cast<uint8_t*>(page.data.data()), static_cast<tmsize_t>(page.data.size()));
+
+  page.width = facts.width;
+  page.height = facts.height;
+  page.xres = LibraryDpi(facts.xres, facts.unit);
+  page.yres = LibraryDpi(facts.yres, facts.unit);
+  // The code's black runs are black where 0 means white (the usual fax form); otherwise the data is read
+  // the other way round.
+  page.params = "Columns=" + std::to_string(facts.width) + " Rows=" + std::to_string(facts.height) +
+                " K=-1 BlackIs1=" + (facts.photometric == PHOTOMETRIC_MINISBLACK ? "true" : "false");
+  return page;
+}
+
+// A growing file in memory for libtiff to write.
+struct MemoryOutput {
+  security::PlainBytes bytes;
+  toff_t at = 0;
+};
+
+tmsize_t OutputRead(thandle_t handle, void* buffer, tmsize_t size) {
+  auto& file = *static_cast<MemoryOutput*>(handle);
+  if (size <= 0 || file.at >= file.bytes.size()) return 0;
+  const auto count =
+      static_cast<size_t>(std::min<toff_t>(static_cast<toff_t>(size), file.bytes.size() - file.at));
+  std::memcpy(buffer, file.bytes.data() + file.at, count);
+  file.at += count;
+  return static_cast<tmsize_t>(count);
+}
+
+tmsize_t OutputWrite(thandle_t handle, void* buffer, tmsize_t size) {
+  auto& file = *static_cast<MemoryOutput*>(handle);
+  if (size < 0 || file.at > static_cast<toff_t>(kMaxPageData) * 2) return -1;
+  const auto count = static_cast<size_t>(size);
+  if (file.bytes.size() < file.at + count) file.bytes.resize(static_cast<size_t>(file.at) + count);
+  std::memcpy(file.bytes.data() + file.at, buffer, count);
+  file.at += count;
+  return size;
+}
+
+toff_t OutputSeek(thandle_t handle, toff_t offset, int whence) {
+  auto& file = *static_cast<MemoryOutput*>(handle);
+  const toff_t base = whence == SEEK_CUR ? file.at : whence == SEEK_END ? file.bytes.size() : 0;
+  if (offset >
+      static_cast<toff_t>(kMaxPageData) * 2 - std::min<toff_t>(base, static_cast<toff_t>(kMaxPageData) * 2))
+    return static_cast<toff_t>(-1);
+  file.at = base + offset;
+  return file.at;
+}
+
+toff_t OutputSize(thandle_t handle) {
+  return static_cast<MemoryOutput*>(handle)->bytes.size();
+}
+
+// The page's rows decoded by libtiff and written again as a TIFF of one page in one strip of Group 4 data.
+std::optional<security::PlainBytes> Group4Copy(TIFF* tiff, const BilevelPage& facts) {
+  const tmsize_t row_bytes = TIFFScanlineSize(tiff);
+  uint32_t rows_per_strip = facts.height;
+  Field(tiff, TIFFTAG_ROWSPERSTRIP, rows_per_strip);
+  rows_per_strip = std::clamp<uint32_t>(rows_per_strip, 1, facts.height);
+  if (row_bytes <= 0 || row_bytes != static_cast<tmsize_t>((facts.width + 7) / 8) ||
+      static_cast<uint64_t>(row_bytes) * facts.height > static_cast<uint64_t>(kMaxPageData) ||
+      TIFFIsCODECConfigured(facts.compression) != 1)
+    return std::nullopt;
+  security::PlainBytes rows(static_cast<size_t>(row_bytes) * facts.height);
+  const uint32_t strips = TIFFNumberOfStrips(tiff);
+  for (uint32_t strip = 0; strip < strips; ++strip) {
+    const uint64_t first_row = static_cast<uint64_t>(strip) * rows_per_strip;
+    if (first_row >= facts.height) break;
+    const uint64_t at = first_row * static_cast<uint64_t>(row_bytes);
+    const auto room = static_cast<tmsize_t>(rows.size() - at);
+    if (TIFFReadEncodedStrip(tiff, strip, rows.data() + at, room) < 0) return std::nullopt;
+  }
+
+  MemoryOutput output;
+  {
+    const TiffOptions options = QuietOptions();
+    if (!options) return std::nullopt;
+    const TiffHandle copy(TIFFClientOpenExt("copy", "w", &output, OutputRead, OutputWrite, OutputSeek,
+                                            MemoryClose, OutputSize, nullptr, nullptr, options.get()));
+    if (!copy) return std::nullopt;
+    TIFF* out = copy.get();
+    const bool set = TIFFSetField(out, TIFFTAG_IMAGEWIDTH, facts.width) == 1 &&
+                     TIFFSetField(out, TIFFTAG_IMAGELENGTH, facts.height) == 1 &&
+                     TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 1) == 1 &&
+                     TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 1) == 1 &&
+                     TIFFSetField(out, TIFFTAG_PHOTOMETRIC, facts.photometric) == 1 &&
+                     TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4) == 1 &&
+                     TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, facts.height) == 1 &&
+                     TIFFSetField(out, TIFFTAG_XRESOLUTION, facts.xres) == 1 &&
+                     TIFFSetField(out, TIFFTAG_YRESOLUTION, facts.yres) == 1 &&
+                     TIFFSetField(out, TIFFTAG_RESOLUTIONUNIT, facts.unit) == 1;
+    if (!set || TIFFWriteEncodedStrip(out, 0, rows.data(), static_cast<tmsize_t>(rows.size())) < 0 ||
+        TIFFWriteDirectory(out) != 1)
+      return std::nullopt;
+  }
+  return std::move(output.bytes);
+}
+
 }  // namespace
 
 struct CcittPages::Source {
@@ -107,50 +249,16 @@ std::optional<CcittPage> CcittPages::Page(int index) {
   TIFF* tiff = source_->tiff.get();
   if (tiff == nullptr || index < 0 || TIFFSetDirectory(tiff, static_cast<tdir_t>(index)) != 1)
     return std::nullopt;
-
-  uint16_t compression = 0, bits = 0, samples = 1, photometric = 0, fill_order = FILLORDER_MSB2LSB;
-  uint16_t unit = RESUNIT_INCH;
-  uint32_t width = 0, height = 0, g4_options = 0;
-  float xres = 0, yres = 0;
-  if (!Field(tiff, TIFFTAG_COMPRESSION, compression) || compression != COMPRESSION_CCITTFAX4)
-    return std::nullopt;
-  if (TIFFIsTiled(tiff) || TIFFNumberOfStrips(tiff) != 1) return std::nullopt;
-  Field(tiff, TIFFTAG_BITSPERSAMPLE, bits);
-  Field(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
-  Field(tiff, TIFFTAG_FILLORDER, fill_order);
-  Field(tiff, TIFFTAG_GROUP4OPTIONS, g4_options);
-  Field(tiff, TIFFTAG_RESOLUTIONUNIT, unit);
-  if (bits != 1 || samples != 1 || (g4_options & GROUP4OPT_UNCOMPRESSED) != 0) return std::nullopt;
-  if (!Field(tiff, TIFFTAG_PHOTOMETRIC, photometric) ||
-      (photometric != PHOTOMETRIC_MINISWHITE && photometric != PHOTOMETRIC_MINISBLACK))
-    return std::nullopt;
-  if (!Field(tiff, TIFFTAG_IMAGEWIDTH, width) || !Field(tiff, TIFFTAG_IMAGELENGTH, height) || width == 0 ||
-      height == 0 || !Field(tiff, TIFFTAG_XRESOLUTION, xres) || !Field(tiff, TIFFTAG_YRESOLUTION, yres) ||
-      !(xres > 0) || !(yres > 0))
-    return std::nullopt;
-
-  uint64_t* counts = nullptr;
-  if (TIFFGetField(tiff, TIFFTAG_STRIPBYTECOUNTS, &counts) != 1 || counts == nullptr || counts[0] == 0 ||
-      counts[0] > static_cast<uint64_t>(kMaxPageData))
-    return std::nullopt;
-  CcittPage page;
-  page.data.resize(static_cast<size_t>(counts[0]));
-  // The declared count is only an upper bound: what the file really holds is what libtiff reads.
-  const tmsize_t got = TIFFReadRawStrip(tiff, 0, page.data.data(), static_cast<tmsize_t>(page.data.size()));
-  if (got <= 0) return std::nullopt;
-  page.data.resize(static_cast<size_t>(got));
-  if (fill_order == FILLORDER_LSB2MSB)
-    TIFFReverseBits(reinterpret_cast<uint8_t*>(page.data.data()), static_cast<tmsize_t>(page.data.size()));
-
-  page.width = width;
-  page.height = height;
-  page.xres = LibraryDpi(xres, unit);
-  page.yres = LibraryDpi(yres, unit);
-  // The code's black runs are black where 0 means white (the usual fax form); otherwise the data is read
-  // the other way round.
-  page.params = "Columns=" + std::to_string(width) + " Rows=" + std::to_string(height) +
-                " K=-1 BlackIs1=" + (photometric == PHOTOMETRIC_MINISBLACK ? "true" : "false");
-  return page;
+  const std::optional<BilevelPage> facts = ReadBilevelPage(tiff);
+  if (!facts) return std::nullopt;
+  if (facts->compression == COMPRESSION_CCITTFAX4 && TIFFNumberOfStrips(tiff) == 1 &&
+      (facts->g4_options & GROUP4OPT_UNCOMPRESSED) == 0)
+    return RawGroup4Page(tiff, *facts);
+  // Any other black-and-white page becomes one strip of Group 4 data: a bilevel image many times smaller than
+  // its pixels in colour, and quick to make.
+  const std::optional<security::PlainBytes> copy = Group4Copy(tiff, *facts);
+  if (!copy) return std::nullopt;
+  return CcittPages(std::span<const char>(copy->data(), copy->size())).Page(0);
 }
 
 }  // namespace korvalen::render

@@ -263,9 +263,10 @@ TEST_F(PrintTiffFileTest, KindsOfPagesAndGrayscale) {
   EXPECT_EQ((colour >> 8) & 0xFF, colour & 0xFF) << std::hex << colour;
 }
 
-TEST_F(PrintTiffFileTest, FaxPagesGoInAsTheirOwnGroup4Data) {
-  // A fax page (204 x 196 dpi) black in its top-left quarter: in one strip with either bit order, with 0 for
-  // black instead of white, and in strips of 64 rows, which cannot pass as one image and is decoded.
+TEST_F(PrintTiffFileTest, BlackAndWhitePagesGoInAsGroup4Data) {
+  // A fax page (204 x 196 dpi) black in its top-left quarter: in one strip with either bit order and with 0
+  // for black instead of white, which pass as they are; in strips of 64 rows and LZW-compressed, which are
+  // written again as one strip of Group 4 data.
   const auto fax = [&](const std::string& name, const std::string& polarity) {
     const std::string path = (folder_.path() / name).string();
     Convert({"-size", "1728x1100", "xc:white", "-fill", "black", "-draw", "rectangle 0,0 863,549",
@@ -277,34 +278,34 @@ TEST_F(PrintTiffFileTest, FaxPagesGoInAsTheirOwnGroup4Data) {
   const std::string inverted = fax("inverted.tif", "min-is-black");
   struct Case {
     std::string source;
-    std::vector<std::string> strips;
-    std::string encoding;
+    std::vector<std::string> tiffcp_options;
   };
-  const std::vector<Case> cases = {{base, {"-r", "100000"}, "ccitt"},
-                                   {base, {"-r", "100000", "-f", "lsb2msb"}, "ccitt"},
-                                   {inverted, {"-r", "100000"}, "ccitt"},
-                                   {base, {"-r", "64"}, "image"}};
+  const std::vector<Case> cases = {{base, {"-c", "g4", "-r", "100000"}},
+                                   {base, {"-c", "g4", "-r", "100000", "-f", "lsb2msb"}},
+                                   {inverted, {"-c", "g4", "-r", "100000"}},
+                                   {base, {"-c", "g4", "-r", "64"}},
+                                   {inverted, {"-c", "lzw", "-r", "64"}}};
   std::optional<Box> first_ink;
   for (const Case& c : cases) {
-    std::vector<std::string> tiffcp = {"tiffcp", "-c", "g4"};
-    tiffcp.insert(tiffcp.end(), c.strips.begin(), c.strips.end());
+    std::vector<std::string> tiffcp = {"tiffcp"};
+    tiffcp.insert(tiffcp.end(), c.tiffcp_options.begin(), c.tiffcp_options.end());
     const std::string made = (folder_.path() / "strips.tif").string();
     tiffcp.insert(tiffcp.end(), {c.source, made});
     korvalen::test::RunTool(tiffcp);
     Print(JobFile(korvalen::test::ReadFile(made), "1|A|0|0|0|D|0|0|1"));
     const CapturedJob job = capture_.WaitForNew(1).at(0);
     const std::vector<ListedImage> images = ListImages(job.file);
-    ASSERT_EQ(images.size(), 1u) << c.encoding;
-    EXPECT_EQ(images[0].encoding, c.encoding);
-    if (c.encoding == "ccitt") {
-      EXPECT_EQ(images[0].width, 1728);
-      EXPECT_EQ(images[0].height, 1100);
-      EXPECT_EQ(images[0].bits, 1);
-    }
-    // Placed the same way either way, black where the page is black.
+    std::string name = c.source;
+    for (const std::string& option : c.tiffcp_options) name += " " + option;
+    ASSERT_EQ(images.size(), 1u) << name;
+    EXPECT_EQ(images[0].encoding, "ccitt") << name;
+    EXPECT_EQ(images[0].width, 1728) << name;
+    EXPECT_EQ(images[0].height, 1100) << name;
+    EXPECT_EQ(images[0].bits, 1) << name;
+    // Placed the same way every time, black where the page is black.
     const Raster raster = RasterisePage(job.file, 1, kDpi);
     const Box ink = InkBox(raster);
-    EXPECT_TRUE(IsNear(MiddleColour(raster, ink), 0x000000)) << c.encoding << " " << ink;
+    EXPECT_TRUE(IsNear(MiddleColour(raster, ink), 0x000000)) << name << " " << ink;
     if (!first_ink) first_ink = ink;
     EXPECT_TRUE(Near(ink, *first_ink)) << ink << " against " << *first_ink;
   }
