@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "printer/printer_canvas.h"
-#include "render/image/ccitt_page.h"
 #include "render/image/free_object.h"
 #include "render/image/image_placement.h"
 #include "render/image/tiff_options.h"
+#include "render/image/tiff_pass_through.h"
 #include "render/job_placement.h"
 #include "render/page_list.h"
 #include "render/page_placement.h"
@@ -45,33 +45,35 @@ class LockedPage {
   TFreeBitmap& target_;
 };
 
-// A stand-in bitmap of one pixel that carries a page's Group 4 data, the way the JPEG path carries JPEG data:
-// cairo's PDF output takes the image's size from the data's parameters. Null when cairo refuses the data.
-TBitmap CcittBitmap(CcittPage page) {
-  TBitmap bitmap(cairo_image_surface_create(CAIRO_FORMAT_A1, 1, 1));
-  if (cairo_surface_status(bitmap.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
-  auto data = std::make_unique<security::PlainBytes>(std::move(page.data));
-  auto params = std::make_unique<std::string>(std::move(page.params));
-  const auto release_data = [](void* owned) { delete static_cast<security::PlainBytes*>(owned); };
-  const auto release_params = [](void* owned) { delete static_cast<std::string*>(owned); };
-  if (cairo_surface_set_mime_data(bitmap.get(), CAIRO_MIME_TYPE_CCITT_FAX,
-                                  reinterpret_cast<unsigned char*>(data->data()), data->size(), release_data,
-                                  data.get()) != CAIRO_STATUS_SUCCESS)
-    return nullptr;
+// Hands `data` to the bitmap, which frees it when cairo is done with it.
+template <typename Bytes>
+bool AttachMimeData(const TBitmap& bitmap, const char* mime_type, std::unique_ptr<Bytes> data) {
+  const auto release = [](void* owned) { delete static_cast<Bytes*>(owned); };
+  if (cairo_surface_set_mime_data(bitmap.get(), mime_type, reinterpret_cast<unsigned char*>(data->data()),
+                                  data->size(), release, data.get()) != CAIRO_STATUS_SUCCESS)
+    return false;
   data.release();
-  if (cairo_surface_set_mime_data(bitmap.get(), CAIRO_MIME_TYPE_CCITT_FAX_PARAMS,
-                                  reinterpret_cast<unsigned char*>(params->data()), params->size(),
-                                  release_params, params.get()) != CAIRO_STATUS_SUCCESS)
+  return true;
+}
+
+// A stand-in bitmap of one pixel that carries a page's compressed data, the way the JPEG path carries JPEG
+// data: cairo's PDF output takes the image's size from the data. Null when cairo refuses the data.
+TBitmap PassThroughBitmap(PassThroughPage page) {
+  TBitmap bitmap(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1));
+  if (cairo_surface_status(bitmap.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  if (!page.params.empty() && !AttachMimeData(bitmap, CAIRO_MIME_TYPE_CCITT_FAX_PARAMS,
+                                              std::make_unique<std::string>(std::move(page.params))))
     return nullptr;
-  params.release();
+  if (!AttachMimeData(bitmap, page.mime_type, std::make_unique<security::PlainBytes>(std::move(page.data))))
+    return nullptr;
   return bitmap;
 }
 
 class TiffPrinting {
  public:
   TiffPrinting(const jobs::PrintTarget& target, const PrintPlan& plan, FreeImageLibrary& library,
-               CcittPages& ccitt)
-      : target_(target), plan_(plan), multi_(library), page_(library), ccitt_(ccitt) {}
+               TiffPassThrough& pass_through)
+      : target_(target), plan_(plan), multi_(library), page_(library), pass_through_(pass_through) {}
 
   // `open` opens the multi-page image given to it; false when the content is no image the library reads.
   void Run(const std::function<bool(TFreeMultiBitmap&)>& open) {
@@ -96,7 +98,7 @@ class TiffPrinting {
 
  private:
   void DrawPage(int number, const StartPage& start_page) {
-    if (DrawCcittPage(number, start_page)) return;
+    if (DrawPassThroughPage(number, start_page)) return;
     const LockedPage locked(multi_, number - 1, page_);
     const PagePlacement placement =
         Place(page_.Width(), page_.HorizontalResolution(), page_.Height(), page_.VerticalResolution());
@@ -108,15 +110,15 @@ class TiffPrinting {
     Draw(placement, bitmap);
   }
 
-  // A fax page goes into a PDF document as its own Group 4 data, neither decoded nor compressed again. Its
-  // pixels are black and white already, so grayscale changes nothing; a turned page is decoded instead.
-  bool DrawCcittPage(int number, const StartPage& start_page) {
+  // A black-and-white or JPEG page goes into a PDF document as compressed data, not as colour pixels
+  // compressed again (see TiffPassThrough); a turned page is decoded and drawn instead.
+  bool DrawPassThroughPage(int number, const StartPage& start_page) {
     if (!target_.printer.Canvas().KeepsCompressedImages()) return false;
-    std::optional<CcittPage> page = ccitt_.Page(number - 1);
+    std::optional<PassThroughPage> page = pass_through_.Page(number - 1, plan_.options.Grayscale);
     if (!page) return false;
     const PagePlacement placement = Place(page->width, page->xres, page->height, page->yres);
     if (placement.rotation != 0) return false;
-    TBitmap bitmap = CcittBitmap(std::move(*page));
+    TBitmap bitmap = PassThroughBitmap(std::move(*page));
     if (!bitmap) return false;
     start_page();
     Draw(placement, bitmap);
@@ -139,7 +141,7 @@ class TiffPrinting {
   const PrintPlan& plan_;
   TFreeMultiBitmap multi_;
   TFreeBitmap page_;
-  CcittPages& ccitt_;
+  TiffPassThrough& pass_through_;
 };
 
 }  // namespace
@@ -150,16 +152,16 @@ void PrintTiffFile(const jobs::PrintTarget& target, jobs::JobFile& file, int cop
   PrintPlan plan;
   security::PlainBytes content;
   std::function<bool(TFreeMultiBitmap&)> open;
-  std::optional<CcittPages> ccitt;
+  std::optional<TiffPassThrough> pass_through;
   if (file.decrypted) {
     content = jobs::TakeJobFileContent(file);
     const std::string_view image = ReadTiffOptions({content.data(), content.size()}, plan.options);
     open = [image](TFreeMultiBitmap& multi) { return multi.OpenFromMemory(image); };
-    ccitt.emplace(std::span<const char>(image.data(), image.size()));
+    pass_through.emplace(std::span<const char>(image.data(), image.size()));
   } else {
     ReadTiffOptionsOfFile(path, plan.options);
     open = [&path](TFreeMultiBitmap& multi) { return multi.Open(path); };
-    ccitt.emplace(path);
+    pass_through.emplace(path);
   }
   if (!SelectsAllPages(plan.options.PageRange)) plan.page_list = ExpandPageList(plan.options.PageRange);
 
@@ -169,7 +171,7 @@ void PrintTiffFile(const jobs::PrintTarget& target, jobs::JobFile& file, int cop
   printer.SetTitle(path.filename().string());
 
   try {
-    TiffPrinting(target, plan, library, *ccitt).Run(open);
+    TiffPrinting(target, plan, library, *pass_through).Run(open);
   } catch (const std::exception& error) {
     ReportPrintingError(target, "Error: ", error);
   }

@@ -316,6 +316,39 @@ TEST_F(PrintTiffFileTest, BlackAndWhitePagesGoInAsGroup4Data) {
   EXPECT_TRUE(Near(*first_ink, Expected(0, top, width / 2, top + height / 2, kDpi))) << *first_ink;
 }
 
+TEST_F(PrintTiffFileTest, JpegPagesInOneStripGoInAsTheirJpegData) {
+  // A blue page with a red marker in its top-left corner, JPEG-compressed by libtiff (YCbCr).
+  const std::string rgb = (folder_.path() / "rgb.tif").string();
+  Convert({"-size", "400x300", "xc:blue", "-fill", "red", "-draw", "rectangle 0,0 79,59", "-density", "100",
+           "-units", "PixelsPerInch", "-depth", "8", "-type", "TrueColor", rgb});
+  struct Case {
+    std::string rows_per_strip;
+    std::string fields;
+    std::string encoding;
+  };
+  const std::vector<Case> cases = {{"100000", "0|A|0|0|0|D|0|0|1", "jpeg"},
+                                   {"16", "0|A|0|0|0|D|0|0|1", "image"},       // many strips: decoded
+                                   {"100000", "1|A|0|0|0|D|0|0|1", "image"}};  // grayscale: decoded
+  for (const Case& c : cases) {
+    const std::string made = (folder_.path() / "jpeg.tif").string();
+    korvalen::test::RunTool({"tiffcp", "-c", "jpeg", "-r", c.rows_per_strip, rgb, made});
+    Print(JobFile(korvalen::test::ReadFile(made), c.fields));
+    const CapturedJob job = capture_.WaitForNew(1).at(0);
+    const std::vector<ListedImage> images = ListImages(job.file);
+    ASSERT_EQ(images.size(), 1u) << c.fields;
+    EXPECT_EQ(images[0].encoding, c.encoding) << c.rows_per_strip << " " << c.fields;
+    const Raster raster = RasterisePage(job.file, 1, kDpi);
+    const Box ink = InkBox(raster);
+    const uint32_t marker = raster.At(ink.left + 2, ink.top + 2);
+    if (c.fields[0] == '1') {
+      EXPECT_EQ((marker >> 16) & 0xFF, marker & 0xFF) << std::hex << marker;
+    } else {
+      EXPECT_TRUE(IsNear(marker, kRed)) << std::hex << marker;
+      EXPECT_TRUE(IsNear(MiddleColour(raster, ink), kBlue)) << std::hex << MiddleColour(raster, ink);
+    }
+  }
+}
+
 TEST_F(PrintTiffFileTest, PrintingFailuresAreReportedAndTheStartedJobEnded) {
   struct Case {
     std::string image;

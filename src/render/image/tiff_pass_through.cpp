@@ -1,5 +1,6 @@
-#include "render/image/ccitt_page.h"
+#include "render/image/tiff_pass_through.h"
 
+#include <cairo.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <limits>
 
 #include "common/unique_handle.h"
+#include "render/image/jpeg_frame.h"
 
 namespace korvalen::render {
 namespace {
@@ -80,8 +82,8 @@ double LibraryDpi(float resolution, uint16_t unit) {
   return std::floor(per_metre + 0.5) * 0.0254;
 }
 
-// What decides whether and how a page passes: a bilevel page in strips, with its resolution given.
-struct BilevelPage {
+// What decides whether and how a page passes: its samples, compression and resolution.
+struct PageFacts {
   uint16_t compression = 0;
   uint16_t photometric = 0;
   uint16_t fill_order = FILLORDER_MSB2LSB;
@@ -89,35 +91,39 @@ struct BilevelPage {
   uint32_t g4_options = 0;
   uint32_t width = 0;
   uint32_t height = 0;
+  uint16_t bits = 0;
+  uint16_t samples = 1;
   float xres = 0;
   float yres = 0;
 };
 
-std::optional<BilevelPage> ReadBilevelPage(TIFF* tiff) {
-  BilevelPage page;
-  uint16_t bits = 0, samples = 1;
-  Field(tiff, TIFFTAG_BITSPERSAMPLE, bits);
-  Field(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+std::optional<PageFacts> ReadPageFacts(TIFF* tiff) {
+  PageFacts page;
+  Field(tiff, TIFFTAG_BITSPERSAMPLE, page.bits);
+  Field(tiff, TIFFTAG_SAMPLESPERPIXEL, page.samples);
   Field(tiff, TIFFTAG_FILLORDER, page.fill_order);
   Field(tiff, TIFFTAG_GROUP4OPTIONS, page.g4_options);
   Field(tiff, TIFFTAG_RESOLUTIONUNIT, page.unit);
-  if (bits != 1 || samples != 1 || TIFFIsTiled(tiff) || !Field(tiff, TIFFTAG_COMPRESSION, page.compression) ||
-      !Field(tiff, TIFFTAG_PHOTOMETRIC, page.photometric) ||
-      (page.photometric != PHOTOMETRIC_MINISWHITE && page.photometric != PHOTOMETRIC_MINISBLACK))
+  if (TIFFIsTiled(tiff) || !Field(tiff, TIFFTAG_COMPRESSION, page.compression) ||
+      !Field(tiff, TIFFTAG_PHOTOMETRIC, page.photometric))
     return std::nullopt;
   if (!Field(tiff, TIFFTAG_IMAGEWIDTH, page.width) || !Field(tiff, TIFFTAG_IMAGELENGTH, page.height) ||
       page.width == 0 || page.height == 0 || !Field(tiff, TIFFTAG_XRESOLUTION, page.xres) ||
-      !Field(tiff, TIFFTAG_YRESOLUTION, page.yres) || !(page.xres > 0) || !(page.yres > 0))
+      !Field(tiff, TIFFTAG_YRESOLUTION, page.yres))
     return std::nullopt;
+  // A resolution the image library keeps as no resolution at all (or cannot keep) goes the decoding way.
+  const double xdpi = LibraryDpi(page.xres, page.unit);
+  const double ydpi = LibraryDpi(page.yres, page.unit);
+  if (!std::isfinite(xdpi) || !std::isfinite(ydpi) || !(xdpi > 0) || !(ydpi > 0)) return std::nullopt;
   return page;
 }
 
-std::optional<CcittPage> RawGroup4Page(TIFF* tiff, const BilevelPage& facts) {
+std::optional<PassThroughPage> RawGroup4Page(TIFF* tiff, const PageFacts& facts) {
   uint64_t* counts = nullptr;
   if (TIFFGetField(tiff, TIFFTAG_STRIPBYTECOUNTS, &counts) != 1 || counts == nullptr || counts[0] == 0 ||
       counts[0] > static_cast<uint64_t>(kMaxPageData))
     return std::nullopt;
-  CcittPage page;
+  PassThroughPage page;
   page.data.resize(static_cast<size_t>(counts[0]));
   // The declared count is only an upper bound: what the file really holds is what libtiff reads.
   const tmsize_t got = TIFFReadRawStrip(tiff, 0, page.data.data(), static_cast<tmsize_t>(page.data.size()));
@@ -126,6 +132,7 @@ std::optional<CcittPage> RawGroup4Page(TIFF* tiff, const BilevelPage& facts) {
   if (facts.fill_order == FILLORDER_LSB2MSB)
     TIFFReverseBits(reinterpret_cast<uint8_t*>(page.data.data()), static_cast<tmsize_t>(page.data.size()));
 
+  page.mime_type = CAIRO_MIME_TYPE_CCITT_FAX;
   page.width = facts.width;
   page.height = facts.height;
   page.xres = LibraryDpi(facts.xres, facts.unit);
@@ -134,6 +141,61 @@ std::optional<CcittPage> RawGroup4Page(TIFF* tiff, const BilevelPage& facts) {
   // the other way round.
   page.params = "Columns=" + std::to_string(facts.width) + " Rows=" + std::to_string(facts.height) +
                 " K=-1 BlackIs1=" + (facts.photometric == PHOTOMETRIC_MINISBLACK ? "true" : "false");
+  return page;
+}
+
+bool IsBilevel(const PageFacts& facts) {
+  return facts.bits == 1 && facts.samples == 1 &&
+         (facts.photometric == PHOTOMETRIC_MINISWHITE || facts.photometric == PHOTOMETRIC_MINISBLACK);
+}
+
+// Grey, or colour as YCbCr, which a PDF reader turns into RGB by itself; JPEG data of RGB samples would need
+// a marker that says they are not YCbCr.
+bool IsPassableJpeg(const PageFacts& facts, bool grayscale) {
+  const bool grey = facts.samples == 1 && facts.photometric == PHOTOMETRIC_MINISBLACK;
+  const bool colour = facts.samples == 3 && facts.photometric == PHOTOMETRIC_YCBCR && !grayscale;
+  return facts.compression == COMPRESSION_JPEG && facts.bits == 8 && (grey || colour);
+}
+
+// A strip's JPEG data begins without the tables the file keeps once for all strips (JPEGTables, itself a
+// JPEG stream of tables only): the tables without their end marker, then the strip without its start marker,
+// make a whole JPEG file.
+std::optional<PassThroughPage> JpegPage(TIFF* tiff, const PageFacts& facts) {
+  uint64_t* counts = nullptr;
+  if (TIFFNumberOfStrips(tiff) != 1 || TIFFGetField(tiff, TIFFTAG_STRIPBYTECOUNTS, &counts) != 1 ||
+      counts == nullptr || counts[0] < 4 || counts[0] > static_cast<uint64_t>(kMaxPageData))
+    return std::nullopt;
+  uint32_t tables_size = 0;
+  const unsigned char* tables = nullptr;
+  if (TIFFGetField(tiff, TIFFTAG_JPEGTABLES, &tables_size, &tables) != 1) tables_size = 0;
+  const bool has_tables = tables != nullptr && tables_size >= 4 && tables[0] == 0xFF && tables[1] == 0xD8 &&
+                          tables[tables_size - 2] == 0xFF && tables[tables_size - 1] == 0xD9;
+  if (tables_size != 0 && !has_tables) return std::nullopt;
+
+  security::PlainBytes strip(static_cast<size_t>(counts[0]));
+  const tmsize_t got = TIFFReadRawStrip(tiff, 0, strip.data(), static_cast<tmsize_t>(strip.size()));
+  if (got < 4 || static_cast<unsigned char>(strip[0]) != 0xFF || static_cast<unsigned char>(strip[1]) != 0xD8)
+    return std::nullopt;
+  PassThroughPage page;
+  if (has_tables) {
+    page.data.assign(tables, tables + tables_size - 2);
+    page.data.insert(page.data.end(), strip.begin() + 2, strip.begin() + got);
+  } else {
+    strip.resize(static_cast<size_t>(got));
+    page.data = std::move(strip);
+  }
+
+  // The whole file must be what a PDF reader decodes to this page, frame and all.
+  const std::optional<JpegFrame> frame = ReadJpegFrame({page.data.data(), page.data.size()});
+  if (!frame || !EmbedsInPdf(*frame) || frame->width != facts.width || frame->height != facts.height ||
+      frame->components != facts.samples ||
+      CountJpegScans({page.data.data(), page.data.size()}) > kMaxJpegScans)
+    return std::nullopt;
+  page.mime_type = CAIRO_MIME_TYPE_JPEG;
+  page.width = facts.width;
+  page.height = facts.height;
+  page.xres = LibraryDpi(facts.xres, facts.unit);
+  page.yres = LibraryDpi(facts.yres, facts.unit);
   return page;
 }
 
@@ -178,7 +240,7 @@ toff_t OutputSize(thandle_t handle) {
 }
 
 // The page's rows decoded by libtiff and written again as a TIFF of one page in one strip of Group 4 data.
-std::optional<security::PlainBytes> Group4Copy(TIFF* tiff, const BilevelPage& facts) {
+std::optional<security::PlainBytes> Group4Copy(TIFF* tiff, const PageFacts& facts) {
   const tmsize_t row_bytes = TIFFScanlineSize(tiff);
   uint32_t rows_per_strip = facts.height;
   Field(tiff, TIFFTAG_ROWSPERSTRIP, rows_per_strip);
@@ -224,17 +286,17 @@ std::optional<security::PlainBytes> Group4Copy(TIFF* tiff, const BilevelPage& fa
 
 }  // namespace
 
-struct CcittPages::Source {
+struct TiffPassThrough::Source {
   MemoryFile memory;
   TiffHandle tiff;
 };
 
-CcittPages::CcittPages(const std::filesystem::path& path) : source_(std::make_unique<Source>()) {
+TiffPassThrough::TiffPassThrough(const std::filesystem::path& path) : source_(std::make_unique<Source>()) {
   const TiffOptions options = QuietOptions();
   if (options) source_->tiff.reset(TIFFOpenExt(path.c_str(), "r", options.get()));
 }
 
-CcittPages::CcittPages(std::span<const char> bytes) : source_(std::make_unique<Source>()) {
+TiffPassThrough::TiffPassThrough(std::span<const char> bytes) : source_(std::make_unique<Source>()) {
   source_->memory.bytes = bytes;
   const TiffOptions options = QuietOptions();
   if (options)
@@ -243,14 +305,16 @@ CcittPages::CcittPages(std::span<const char> bytes) : source_(std::make_unique<S
                                           options.get()));
 }
 
-CcittPages::~CcittPages() = default;
+TiffPassThrough::~TiffPassThrough() = default;
 
-std::optional<CcittPage> CcittPages::Page(int index) {
+std::optional<PassThroughPage> TiffPassThrough::Page(int index, bool grayscale) {
   TIFF* tiff = source_->tiff.get();
   if (tiff == nullptr || index < 0 || TIFFSetDirectory(tiff, static_cast<tdir_t>(index)) != 1)
     return std::nullopt;
-  const std::optional<BilevelPage> facts = ReadBilevelPage(tiff);
+  const std::optional<PageFacts> facts = ReadPageFacts(tiff);
   if (!facts) return std::nullopt;
+  if (IsPassableJpeg(*facts, grayscale)) return JpegPage(tiff, *facts);
+  if (!IsBilevel(*facts)) return std::nullopt;
   if (facts->compression == COMPRESSION_CCITTFAX4 && TIFFNumberOfStrips(tiff) == 1 &&
       (facts->g4_options & GROUP4OPT_UNCOMPRESSED) == 0)
     return RawGroup4Page(tiff, *facts);
@@ -258,7 +322,7 @@ std::optional<CcittPage> CcittPages::Page(int index) {
   // its pixels in colour, and quick to make.
   const std::optional<security::PlainBytes> copy = Group4Copy(tiff, *facts);
   if (!copy) return std::nullopt;
-  return CcittPages(std::span<const char>(copy->data(), copy->size())).Page(0);
+  return TiffPassThrough(std::span<const char>(copy->data(), copy->size())).Page(0, grayscale);
 }
 
 }  // namespace korvalen::render
