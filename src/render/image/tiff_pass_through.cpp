@@ -36,9 +36,12 @@ TiffOptions QuietOptions() {
   return options;
 }
 
+// A file in memory for libtiff: the bytes of a job to read, or a page it writes again as Group 4 data.
 struct MemoryFile {
   std::span<const char> bytes;
+  security::PlainBytes* written = nullptr;  // where writes go; none: the file is read only
   toff_t at = 0;
+  toff_t limit = std::numeric_limits<toff_t>::max();
 };
 
 tmsize_t MemoryRead(thandle_t handle, void* buffer, tmsize_t size) {
@@ -51,14 +54,23 @@ tmsize_t MemoryRead(thandle_t handle, void* buffer, tmsize_t size) {
   return static_cast<tmsize_t>(count);
 }
 
-tmsize_t MemoryWrite(thandle_t, void*, tmsize_t) {
-  return -1;
+tmsize_t MemoryWrite(thandle_t handle, void* buffer, tmsize_t size) {
+  auto& file = *static_cast<MemoryFile*>(handle);
+  if (file.written == nullptr || size < 0 ||
+      static_cast<toff_t>(size) > file.limit - std::min(file.at, file.limit))
+    return -1;
+  const auto end = static_cast<size_t>(file.at) + static_cast<size_t>(size);
+  if (file.written->size() < end) file.written->resize(end);
+  std::memcpy(file.written->data() + file.at, buffer, static_cast<size_t>(size));
+  file.bytes = {file.written->data(), file.written->size()};
+  file.at = end;
+  return size;
 }
 
 toff_t MemorySeek(thandle_t handle, toff_t offset, int whence) {
   auto& file = *static_cast<MemoryFile*>(handle);
   const toff_t base = whence == SEEK_CUR ? file.at : whence == SEEK_END ? file.bytes.size() : 0;
-  if (offset > std::numeric_limits<toff_t>::max() - base) return static_cast<toff_t>(-1);
+  if (offset > file.limit - std::min(base, file.limit)) return static_cast<toff_t>(-1);
   file.at = base + offset;
   return file.at;
 }
@@ -199,46 +211,6 @@ std::optional<PassThroughPage> JpegPage(TIFF* tiff, const PageFacts& facts) {
   return page;
 }
 
-// A growing file in memory for libtiff to write.
-struct MemoryOutput {
-  security::PlainBytes bytes;
-  toff_t at = 0;
-};
-
-tmsize_t OutputRead(thandle_t handle, void* buffer, tmsize_t size) {
-  auto& file = *static_cast<MemoryOutput*>(handle);
-  if (size <= 0 || file.at >= file.bytes.size()) return 0;
-  const auto count =
-      static_cast<size_t>(std::min<toff_t>(static_cast<toff_t>(size), file.bytes.size() - file.at));
-  std::memcpy(buffer, file.bytes.data() + file.at, count);
-  file.at += count;
-  return static_cast<tmsize_t>(count);
-}
-
-tmsize_t OutputWrite(thandle_t handle, void* buffer, tmsize_t size) {
-  auto& file = *static_cast<MemoryOutput*>(handle);
-  if (size < 0 || file.at > static_cast<toff_t>(kMaxPageData) * 2) return -1;
-  const auto count = static_cast<size_t>(size);
-  if (file.bytes.size() < file.at + count) file.bytes.resize(static_cast<size_t>(file.at) + count);
-  std::memcpy(file.bytes.data() + file.at, buffer, count);
-  file.at += count;
-  return size;
-}
-
-toff_t OutputSeek(thandle_t handle, toff_t offset, int whence) {
-  auto& file = *static_cast<MemoryOutput*>(handle);
-  const toff_t base = whence == SEEK_CUR ? file.at : whence == SEEK_END ? file.bytes.size() : 0;
-  if (offset >
-      static_cast<toff_t>(kMaxPageData) * 2 - std::min<toff_t>(base, static_cast<toff_t>(kMaxPageData) * 2))
-    return static_cast<toff_t>(-1);
-  file.at = base + offset;
-  return file.at;
-}
-
-toff_t OutputSize(thandle_t handle) {
-  return static_cast<MemoryOutput*>(handle)->bytes.size();
-}
-
 // The page's rows decoded by libtiff and written again as a TIFF of one page in one strip of Group 4 data.
 std::optional<security::PlainBytes> Group4Copy(TIFF* tiff, const PageFacts& facts) {
   const tmsize_t row_bytes = TIFFScanlineSize(tiff);
@@ -259,12 +231,15 @@ std::optional<security::PlainBytes> Group4Copy(TIFF* tiff, const PageFacts& fact
     if (TIFFReadEncodedStrip(tiff, strip, rows.data() + at, room) < 0) return std::nullopt;
   }
 
-  MemoryOutput output;
+  security::PlainBytes written;
+  MemoryFile output;
+  output.written = &written;
+  output.limit = static_cast<toff_t>(kMaxPageData) * 2;
   {
     const TiffOptions options = QuietOptions();
     if (!options) return std::nullopt;
-    const TiffHandle copy(TIFFClientOpenExt("copy", "w", &output, OutputRead, OutputWrite, OutputSeek,
-                                            MemoryClose, OutputSize, nullptr, nullptr, options.get()));
+    const TiffHandle copy(TIFFClientOpenExt("copy", "w", &output, MemoryRead, MemoryWrite, MemorySeek,
+                                            MemoryClose, MemorySize, nullptr, nullptr, options.get()));
     if (!copy) return std::nullopt;
     TIFF* out = copy.get();
     const bool set = TIFFSetField(out, TIFFTAG_IMAGEWIDTH, facts.width) == 1 &&
@@ -281,7 +256,7 @@ std::optional<security::PlainBytes> Group4Copy(TIFF* tiff, const PageFacts& fact
         TIFFWriteDirectory(out) != 1)
       return std::nullopt;
   }
-  return std::move(output.bytes);
+  return written;
 }
 
 }  // namespace
