@@ -26,7 +26,10 @@ run_suite build
 if $sanitize; then
   # GTK, fontconfig and glib keep caches for the life of the process; only our own leaks count.
   export LSAN_OPTIONS="suppressions=$PWD/sanitizers/lsan.supp:print_suppressions=0"
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+  # The runtime's __tls_get_addr hook takes a dynamic TLS block that happens to start 16 bytes into a page
+  # for a pre-2.19 glibc block and reads a header that is not there; the leak check's tracer then crashes
+  # after a test has passed. Dynamic TLS is still reached through the thread's vector without the hook.
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_tls_get_addr=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   # The package is installed once, from the plain build.
   run_suite build-asan -DKORVALEN_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=Debug -DKORVALEN_SYSTEM_TESTS=OFF

@@ -26,7 +26,7 @@ cmake --build "$build" --target korvalen_fuzzers -j"$(nproc)"
 
 if (($# > 0)); then targets=("$@"); else mapfile -t targets <"$build/fuzz/targets.txt"; fi
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 summary="$build/fuzz/summary.txt"
 printf '%-18s %12s %14s %8s %s\n' target execs/s executions peak-MB result >"$summary"
