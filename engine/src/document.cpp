@@ -2,7 +2,10 @@
 
 #include <gio/gio.h>
 
-#include <span>
+#include <exception>
+#include <qpdf/QPDFAcroFormDocumentHelper.hh>
+#include <qpdf/QPDFAnnotationObjectHelper.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <utility>
 
 #include "document_bytes.h"
@@ -39,37 +42,97 @@ GObjectPtr<PopplerDocument> OpenFromStream(GBytes* bytes, const char* password) 
   return document;
 }
 
+// Null when qpdf cannot read what poppler could: the document then prints, but its pages keep the plain
+// attributes and cannot be imported.
+std::unique_ptr<QPDF> OpenStructure(GBytes* bytes, const char* password) {
+  try {
+    auto structure = std::make_unique<QPDF>();
+    structure->setSuppressWarnings(true);
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    structure->processMemoryFile("document", data, size, password);
+    return structure;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+bool HasAnnotations(QPDF& structure) {
+  for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(structure).getAllPages()) {
+    if (!page.getAnnotations().empty()) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::unique_ptr<Document> Document::Load(const FPDF_FILEACCESS& access, const char* password) {
-  GBytesPtr bytes = ReadDocumentBytes(access);
-  GObjectPtr<PopplerDocument> document = OpenFromStream(bytes.get(), password);
-  gsize size = 0;
-  const auto* data = static_cast<const unsigned char*>(g_bytes_get_data(bytes.get(), &size));
-  std::vector<PageAttributes> attributes = ReadPageAttributes(std::span(data, size), password);
-  return std::unique_ptr<Document>(new Document(std::move(document), std::move(attributes)));
+  return std::unique_ptr<Document>(new Document(ReadDocumentBytes(access), password));
 }
 
-Document::Document(GObjectPtr<PopplerDocument> document, std::vector<PageAttributes> attributes)
-    : document_(std::move(document)),
-      page_count_(poppler_document_get_n_pages(document_.get())),
-      attributes_(std::move(attributes)) {
+Document::Document(GBytesPtr bytes, const char* password)
+    : bytes_(std::move(bytes)),
+      document_(OpenFromStream(bytes_.get(), password)),
+      structure_(OpenStructure(bytes_.get(), password)),
+      page_count_(poppler_document_get_n_pages(document_.get())) {
+  if (structure_) {
+    attributes_ = ReadPageAttributes(*structure_);
+    try {
+      structure_pages_ = QPDFPageDocumentHelper(*structure_).getAllPages();
+    } catch (const std::exception&) {
+      structure_.reset();
+    }
+  }
   // A second reader that saw a different page tree (a damaged file repaired differently) cannot be trusted
-  // page by page; the pages then keep the plain defaults.
+  // page by page; the pages then keep the plain defaults and cannot be imported.
   if (attributes_.size() != static_cast<size_t>(page_count_)) attributes_.clear();
+  if (structure_pages_.size() != static_cast<size_t>(page_count_)) {
+    structure_pages_.clear();
+    structure_.reset();
+  }
 }
+
+Document::~Document() = default;
 
 int Document::PageCount() const {
   return page_count_;
 }
 
-std::unique_ptr<Page> Document::LoadPage(int index) const {
+std::unique_ptr<Page> Document::LoadPage(int index) {
   if (index < 0 || index >= page_count_) throw EngineFailure{FPDF_ERR_PAGE};
   GObjectPtr<PopplerPage> page(poppler_document_get_page(document_.get(), index));
   if (!page) throw EngineFailure{FPDF_ERR_PAGE};
   const PageAttributes attributes =
       attributes_.empty() ? PageAttributes{} : attributes_[static_cast<size_t>(index)];
-  return std::make_unique<Page>(std::move(page), attributes);
+  return std::make_unique<Page>(std::move(page), attributes, *this, index);
+}
+
+int Document::PageRotation(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= attributes_.size()) return 0;
+  return attributes_[static_cast<size_t>(index)].rotation;
+}
+
+QPDF& Document::Structure() {
+  if (!structure_) throw EngineFailure{FPDF_ERR_FORMAT};
+  return *structure_;
+}
+
+QPDFPageObjectHelper Document::StructurePage(int index) {
+  Structure();
+  if (index < 0 || static_cast<size_t>(index) >= structure_pages_.size()) throw EngineFailure{FPDF_ERR_PAGE};
+  return structure_pages_[static_cast<size_t>(index)];
+}
+
+bool Document::FlattenForPrint() {
+  QPDF& structure = Structure();
+  if (!flattened_) {
+    had_annotations_ = HasAnnotations(structure);
+    // Form fields that ask the reader to draw their values get appearances first, as a viewer would.
+    QPDFAcroFormDocumentHelper(structure).generateAppearancesIfNeeded();
+    QPDFPageDocumentHelper(structure).flattenAnnotations(an_print, an_invisible | an_hidden);
+    flattened_ = true;
+  }
+  return had_annotations_;
 }
 
 }  // namespace korvalen::engine

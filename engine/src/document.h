@@ -3,6 +3,8 @@
 #include <poppler.h>
 
 #include <memory>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 #include <vector>
 
 #include "gobject_ptr.h"
@@ -12,22 +14,44 @@
 
 namespace korvalen::engine {
 
-// One open document: what FPDF_DOCUMENT points at.
+// One open document: what FPDF_DOCUMENT points at. Poppler draws its pages; qpdf holds its object
+// structure, which tells the page attributes poppler keeps to itself and which the page-import entry points
+// read and change.
 class Document {
  public:
   // Throws EngineFailure with the FPDF_ERR_ code of the failure.
   static std::unique_ptr<Document> Load(const FPDF_FILEACCESS& access, const char* password);
+  ~Document();
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
 
   int PageCount() const;
   // Throws EngineFailure(FPDF_ERR_PAGE) when there is no such page.
-  std::unique_ptr<Page> LoadPage(int index) const;
+  std::unique_ptr<Page> LoadPage(int index);
+
+  // The page's /Rotate in quarter turns clockwise; 0 when unknown.
+  int PageRotation(int index) const;
+
+  // Both throw EngineFailure: FPDF_ERR_FORMAT when qpdf could not read the document, FPDF_ERR_PAGE when
+  // there is no such page.
+  QPDF& Structure();
+  QPDFPageObjectHelper StructurePage(int index);
+  // Folds the appearances of the annotations that print into the content of every page, the first time;
+  // false when there was nothing to fold. Drawing with FPDF_RenderPage does not see the change.
+  bool FlattenForPrint();
 
  private:
-  Document(GObjectPtr<PopplerDocument> document, std::vector<PageAttributes> attributes);
+  Document(GBytesPtr bytes, const char* password);
 
+  // Declared first: both readers use the bytes in place until they are gone.
+  GBytesPtr bytes_;
   GObjectPtr<PopplerDocument> document_;
+  std::unique_ptr<QPDF> structure_;  // null when qpdf cannot read the document
+  std::vector<QPDFPageObjectHelper> structure_pages_;
   int page_count_ = 0;
   std::vector<PageAttributes> attributes_;  // one per page, or empty when unknown
+  bool flattened_ = false;
+  bool had_annotations_ = false;
 };
 
 }  // namespace korvalen::engine

@@ -3,9 +3,12 @@
 #include <memory>
 
 #include "document.h"
+#include "document_writer.h"
 #include "engine_failure.h"
 #include "last_error.h"
 #include "page.h"
+#include "page_import.h"
+#include "page_object.h"
 #include "page_renderer.h"
 #include "wpdfwin/fpdf_engine.h"
 
@@ -30,12 +33,21 @@ Document* AsDocument(FPDF_DOCUMENT handle) {
 Page* AsPage(FPDF_PAGE handle) {
   return reinterpret_cast<Page*>(handle);
 }
+FormXObject* AsXObject(FPDF_XOBJECT handle) {
+  return reinterpret_cast<FormXObject*>(handle);
+}
+PageObject* AsPageObject(FPDF_PAGEOBJECT handle) {
+  return reinterpret_cast<PageObject*>(handle);
+}
 
 }  // namespace
 }  // namespace korvalen::engine
 
 using korvalen::engine::AsDocument;
 using korvalen::engine::AsPage;
+using korvalen::engine::AsPageObject;
+using korvalen::engine::AsXObject;
+using korvalen::engine::EngineFailure;
 using korvalen::engine::Guarded;
 
 // Poppler keeps no library-wide state that needs setting up or tearing down.
@@ -100,4 +112,72 @@ extern "C" FPDF_EXPORT void FPDF_CALLCONV FPDF_RenderPage(HDC dc, FPDF_PAGE page
 
 extern "C" FPDF_EXPORT void FPDF_CALLCONV FPDF_ClosePage(FPDF_PAGE page) {
   delete AsPage(page);
+}
+
+extern "C" FPDF_EXPORT FPDF_XOBJECT FPDF_CALLCONV FPDF_NewXObjectFromPage(FPDF_DOCUMENT dest_doc,
+                                                                          FPDF_DOCUMENT src_doc,
+                                                                          int src_page_index) {
+  return Guarded<FPDF_XOBJECT>(nullptr, [&] {
+    if (dest_doc == nullptr || src_doc == nullptr) throw EngineFailure{FPDF_ERR_UNKNOWN};
+    auto form =
+        korvalen::engine::NewFormFromPage(*AsDocument(dest_doc), *AsDocument(src_doc), src_page_index);
+    return reinterpret_cast<FPDF_XOBJECT>(form.release());
+  });
+}
+
+extern "C" FPDF_EXPORT void FPDF_CALLCONV FPDF_CloseXObject(FPDF_XOBJECT xobject) {
+  delete AsXObject(xobject);
+}
+
+extern "C" FPDF_EXPORT FPDF_PAGEOBJECT FPDF_CALLCONV FPDF_NewFormObjectFromXObject(FPDF_XOBJECT xobject) {
+  return Guarded<FPDF_PAGEOBJECT>(nullptr, [&] {
+    if (xobject == nullptr) throw EngineFailure{FPDF_ERR_UNKNOWN};
+    auto object = std::make_unique<korvalen::engine::PageObject>();
+    object->form = AsXObject(xobject)->form;
+    return reinterpret_cast<FPDF_PAGEOBJECT>(object.release());
+  });
+}
+
+extern "C" FPDF_EXPORT void FPDF_CALLCONV FPDFPageObj_Transform(FPDF_PAGEOBJECT page_object, double a,
+                                                                double b, double c, double d, double e,
+                                                                double f) {
+  if (page_object != nullptr) AsPageObject(page_object)->Transform({a, b, c, d, e, f});
+}
+
+extern "C" FPDF_EXPORT void FPDF_CALLCONV FPDFPageObj_Destroy(FPDF_PAGEOBJECT page_object) {
+  delete AsPageObject(page_object);
+}
+
+extern "C" FPDF_EXPORT void FPDF_CALLCONV FPDFPage_InsertObject(FPDF_PAGE page, FPDF_PAGEOBJECT page_object) {
+  if (page == nullptr || page_object == nullptr) return;
+  std::unique_ptr<korvalen::engine::PageObject> object(AsPageObject(page_object));
+  Guarded<int>(0, [&] {
+    AsPage(page)->InsertObject(std::move(object));
+    return 0;
+  });
+}
+
+extern "C" FPDF_EXPORT FPDF_BOOL FPDF_CALLCONV FPDFPage_GenerateContent(FPDF_PAGE page) {
+  return Guarded<FPDF_BOOL>(0, [&] {
+    if (page == nullptr) throw EngineFailure{FPDF_ERR_UNKNOWN};
+    AsPage(page)->GenerateContent();
+    return 1;
+  });
+}
+
+extern "C" FPDF_EXPORT int FPDF_CALLCONV FPDFPage_Flatten(FPDF_PAGE page, int nFlag) {
+  return Guarded<int>(FLATTEN_FAIL, [&] {
+    if (page == nullptr || nFlag != FLAT_PRINT) throw EngineFailure{FPDF_ERR_UNKNOWN};
+    return AsPage(page)->document().FlattenForPrint() ? FLATTEN_SUCCESS : FLATTEN_NOTHINGTODO;
+  });
+}
+
+extern "C" FPDF_EXPORT FPDF_BOOL FPDF_CALLCONV FPDF_SaveAsCopy(FPDF_DOCUMENT document,
+                                                               FPDF_FILEWRITE* pFileWrite,
+                                                               unsigned long flags) {
+  return Guarded<FPDF_BOOL>(0, [&] {
+    if (document == nullptr || pFileWrite == nullptr) throw EngineFailure{FPDF_ERR_UNKNOWN};
+    korvalen::engine::SaveCopy(*AsDocument(document), *pFileWrite, flags == FPDF_REMOVE_SECURITY);
+    return 1;
+  });
 }

@@ -1,12 +1,67 @@
 #include "page.h"
 
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QUtil.hh>
+#include <string>
 #include <utility>
 
-namespace korvalen::engine {
+#include "document.h"
 
-Page::Page(GObjectPtr<PopplerPage> page, PageAttributes attributes)
-    : page_(std::move(page)), attributes_(attributes) {
+namespace korvalen::engine {
+namespace {
+
+std::string Operands(const std::array<double, 6>& matrix) {
+  std::string text;
+  for (const double value : matrix) text += QUtil::double_to_string(value, 6) + " ";
+  return text;
+}
+
+QPDFObjectHandle DictionaryEntry(QPDFObjectHandle dictionary, const std::string& key) {
+  QPDFObjectHandle entry = dictionary.getKey(key);
+  if (!entry.isDictionary()) {
+    entry = QPDFObjectHandle::newDictionary();
+    dictionary.replaceKey(key, entry);
+  }
+  return entry;
+}
+
+}  // namespace
+
+Page::Page(GObjectPtr<PopplerPage> page, PageAttributes attributes, Document& document, int index)
+    : page_(std::move(page)), attributes_(attributes), document_(document), index_(index) {
   poppler_page_get_size(page_.get(), &width_, &height_);
+}
+
+Page::~Page() = default;
+
+void Page::InsertObject(std::unique_ptr<PageObject> object) {
+  inserted_.push_back(std::move(object));
+}
+
+// The page's own content is wrapped in q/Q so that whatever state it leaves behind does not move the
+// objects drawn after it.
+void Page::GenerateContent() {
+  if (inserted_.empty()) return;
+  QPDF& structure = document_.Structure();
+  QPDFPageObjectHelper page = document_.StructurePage(index_);
+  QPDFObjectHandle page_object = page.getObjectHandle();
+  QPDFObjectHandle resources = page.getAttribute("/Resources", true);
+  if (!resources.isDictionary()) {
+    resources = QPDFObjectHandle::newDictionary();
+    page_object.replaceKey("/Resources", resources);
+  }
+  QPDFObjectHandle forms = DictionaryEntry(resources, "/XObject");
+  std::string drawing = "Q\n";
+  int suffix = 0;
+  for (const auto& object : inserted_) {
+    const std::string name = resources.getUniqueResourceName("/Fx", suffix);
+    forms.replaceKey(name, object->form);
+    drawing += "q " + Operands(object->matrix) + "cm " + name + " Do Q\n";
+  }
+  page.addPageContents(QPDFObjectHandle::newStream(&structure, "q\n"), true);
+  page.addPageContents(QPDFObjectHandle::newStream(&structure, drawing), false);
+  inserted_.clear();
 }
 
 }  // namespace korvalen::engine

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <exception>
-#include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -52,15 +51,10 @@ bool UsesTransparentGraphicsState(QPDFObjectHandle resources) {
 
 }  // namespace
 
-std::vector<PageAttributes> ReadPageAttributes(std::span<const unsigned char> document,
-                                               const char* password) {
+std::vector<PageAttributes> ReadPageAttributes(QPDF& structure) {
   std::vector<PageAttributes> attributes;
   try {
-    QPDF pdf;
-    pdf.setSuppressWarnings(true);
-    pdf.processMemoryFile("document", reinterpret_cast<const char*>(document.data()), document.size(),
-                          password);
-    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(structure).getAllPages()) {
       PageAttributes& entry = attributes.emplace_back();
       entry.rotation = QuarterTurns(page.getAttribute("/Rotate", false));
       entry.has_transparency = IsTransparencyGroup(page.getObjectHandle().getKey("/Group")) ||

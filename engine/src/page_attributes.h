@@ -1,7 +1,6 @@
 #pragma once
 
-#include <cstddef>
-#include <span>
+#include <qpdf/QPDF.hh>
 #include <vector>
 
 namespace korvalen::engine {
@@ -12,8 +11,7 @@ struct PageAttributes {
   bool has_transparency = false;
 };
 
-// The attributes of every page, in page order; empty when the document's structure cannot be read. The
-// password is the one that opened the document.
-std::vector<PageAttributes> ReadPageAttributes(std::span<const unsigned char> document, const char* password);
+// The attributes of every page, in page order; empty when the document's structure cannot be read.
+std::vector<PageAttributes> ReadPageAttributes(QPDF& structure);
 
 }  // namespace korvalen::engine

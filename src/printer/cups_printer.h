@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/unique_fd.h"
 #include "printer/cairo_handles.h"
@@ -62,6 +63,8 @@ class TCupsPrinter : public TPrinter {
   void DoEndPage() override;
   void DoEndDoc(bool aborted) override;
   void DoAbort() override;
+  bool CanComposePages() const override { return true; }
+  void DoPlacePage(const TPlacedPage& page) override;
   void DoResetPrintersList() override;
   void DoEnumPrinters(PrinterList& list) override;
   void DoEnumFonts(CodeList& list) override;
@@ -107,8 +110,12 @@ class TCupsPrinter : public TPrinter {
   void CheckCanStartJob();
   void StartGraphicDocument();
   void StartPage();
-  void FinishGraphicDocument();
   void ReleaseDocument();
+  // Sends document bytes to the file or the job.
+  bool Send(const void* data, size_t size);
+  // Finishes cairo's document and sends it, joined to the placed pages when there are any; throws EPrinter
+  // or the composer's error.
+  void FinishGraphicDocument(const std::string& name);
 
   CupsDest dest_;
   std::optional<TCupsCapabilities> capabilities_;
@@ -122,6 +129,11 @@ class TCupsPrinter : public TPrinter {
   bool page_open_ = false;
   bool write_failed_ = false;
   bool discard_output_ = false;
+  // With a page composer, cairo's document is kept here and sent once the composer has joined the placed
+  // pages to it. It holds only the drawing: placed pages are not in it.
+  bool composing_ = false;
+  std::string drawn_;
+  std::vector<TPlacedPage> placed_;
 };
 
 }  // namespace korvalen::printer

@@ -1,5 +1,6 @@
 // TCupsPrinter: documents. A graphic document is a PDF that cairo writes straight into the job while the
-// pages are drawn; a raw document is the caller's bytes.
+// pages are drawn, or, when pages of another PDF are placed on it, that the page composer joins to them at
+// the end; a raw document is the caller's bytes.
 #include <cairo-pdf.h>
 #include <fcntl.h>
 
@@ -45,6 +46,9 @@ void TCupsPrinter::DoBeginDoc() {
   cups_dest_t* dest = Handle();
   write_failed_ = false;
   discard_output_ = false;
+  composing_ = !RawMode() && PageComposer() != nullptr;
+  drawn_.clear();
+  placed_.clear();
   if (!FileName().empty()) {
     // The document goes to a file of the program's choosing; a link in its place is not followed.
     output_file_.Reset(
@@ -67,26 +71,25 @@ void TCupsPrinter::DoBeginDoc() {
 bool TCupsPrinter::Write(const void* buffer, size_t count, size_t& written) {
   CheckRawMode(true);
   written = 0;
-  bool sent = false;
-  if (output_file_) {
-    sent = platform::WriteFull(output_file_.get(), buffer, count);
-  } else if (job_) {
-    sent = job_->Write(buffer, count);
-  }
+  const bool sent = Send(buffer, count);
   if (sent) written = count;
   return sent;
+}
+
+bool TCupsPrinter::Send(const void* data, size_t size) {
+  if (output_file_) return platform::WriteFull(output_file_.get(), data, size);
+  if (job_) return job_->Write(data, size);
+  return false;
 }
 
 cairo_status_t TCupsPrinter::WriteDocument(void* closure, const unsigned char* data, unsigned int length) {
   auto* self = static_cast<TCupsPrinter*>(closure);
   if (self->discard_output_) return CAIRO_STATUS_SUCCESS;
-  bool sent = false;
-  if (self->output_file_) {
-    sent = platform::WriteFull(self->output_file_.get(), data, length);
-  } else if (self->job_) {
-    sent = self->job_->Write(data, length);
+  if (self->composing_) {
+    self->drawn_.append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
   }
-  if (sent) return CAIRO_STATUS_SUCCESS;
+  if (self->Send(data, length)) return CAIRO_STATUS_SUCCESS;
   self->write_failed_ = true;
   return CAIRO_STATUS_WRITE_ERROR;
 }
@@ -142,33 +145,53 @@ void TCupsPrinter::DoEndPage() {
   page_open_ = false;
 }
 
-void TCupsPrinter::DoEndDoc(bool aborted) {
-  std::unique_ptr<CupsJob> job = std::move(job_);
-  const std::string name = dest_ ? dest_->name : PrinterName();
-  if (aborted) {
-    ReleaseDocument();
-    output_file_.Reset();
-    return;  // `job` cancels itself
+void TCupsPrinter::DoPlacePage(const TPlacedPage& page) {
+  if (!composing_ || !page_open_) throw EPrinter("Printer cannot place pages in this document");
+  placed_.push_back(page);
+}
+
+void TCupsPrinter::FinishGraphicDocument(const std::string& name) {
+  cairo_surface_finish(surface_.get());
+  const cairo_status_t status = cairo_surface_status(surface_.get());
+  if (composing_ && !write_failed_ && status == CAIRO_STATUS_SUCCESS) {
+    TPageComposer* composer = PageComposer();
+    if (composer == nullptr)
+      throw EPrinter(FormatMessage("Unable to print on \"%s\": ", name) + "the placed pages were withdrawn");
+    composer->Compose(drawn_, placed_, [this](const void* data, size_t size) {
+      if (Send(data, size)) return true;
+      write_failed_ = true;
+      return false;
+    });
   }
-  cairo_status_t status = CAIRO_STATUS_SUCCESS;
-  if (surface_) {
-    job_ = std::move(job);  // the last bytes of the PDF still go through the write callback
-    cairo_surface_finish(surface_.get());
-    status = cairo_surface_status(surface_.get());
-    job = std::move(job_);
-    ReleaseDocument();
-  }
-  output_file_.Reset();
   if (write_failed_ || status != CAIRO_STATUS_SUCCESS) {
     throw EPrinter(FormatMessage("Unable to print on \"%s\": ", name) +
                    (write_failed_ ? std::string("the spooler stopped taking the document")
                                   : std::string(cairo_status_to_string(status))));
   }
-  if (job) job->Finish();
+}
+
+void TCupsPrinter::DoEndDoc(bool aborted) {
+  const std::string name = dest_ ? dest_->name : PrinterName();
+  // Every way out leaves no document behind; a job that was not finished cancels itself.
+  struct Ending {
+    TCupsPrinter& printer;
+    ~Ending() {
+      printer.ReleaseDocument();
+      printer.job_.reset();
+      printer.output_file_.Reset();
+      printer.drawn_ = {};
+      printer.placed_ = {};
+    }
+  } ending{*this};
+  if (aborted) return;
+  if (surface_) FinishGraphicDocument(name);
+  output_file_.Reset();
+  if (job_) job_->Finish();
 }
 
 void TCupsPrinter::DoAbort() {
   discard_output_ = true;
+  composing_ = false;
   if (job_) job_->Cancel();
   ReleaseDocument();
   job_.reset();

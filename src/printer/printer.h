@@ -6,6 +6,7 @@
 #include <string>
 
 #include "printer/named_list.h"
+#include "printer/page_composer.h"
 #include "printer/printer_types.h"
 
 namespace korvalen::printer {
@@ -97,6 +98,14 @@ class TPrinter {
 
   TPaperSize& PaperSize();
 
+  // Lets the graphic documents that follow take whole pages of another PDF document (the canvas's
+  // PlacePage), which `composer` joins to the drawing when each document ends; null ends that. Returns false,
+  // and changes nothing, when this printer's graphic documents are not PDF. Not while printing.
+  bool SetPageComposer(TPageComposer* composer);
+  TPageComposer* PageComposer() const { return page_composer_; }
+  // The canvas's: puts a page on the current sheet of the document.
+  void PlacePage(TPlacedPage page);
+
   std::string BinName() { return DoGetBinName(); }
   void SetBinName(const std::string& name);
   void RestoreDefaultBin() { DoSetBinName(DoGetDefaultBinName()); }
@@ -154,6 +163,9 @@ class TPrinter {
   virtual void DoEndPage() {}
   virtual void DoEndDoc(bool aborted) { (void)aborted; }
   virtual void DoAbort() {}
+  // Whether graphic documents can take placed pages; a backend that says so composes them at DoEndDoc.
+  virtual bool CanComposePages() const { return false; }
+  virtual void DoPlacePage(const TPlacedPage& page) { (void)page; }
   virtual void DoResetPrintersList();
   void DoResetFontsList();
   virtual void DoEnumPrinters(PrinterList& list) { (void)list; }
@@ -214,6 +226,7 @@ class TPrinter {
   std::unique_ptr<CodeList> bins_;
   unsigned flags_ = 0;
   std::unique_ptr<CodeList> media_types_;
+  TPageComposer* page_composer_ = nullptr;
   bool shut_down_ = false;
 };
 

@@ -246,6 +246,25 @@ bool TPrinterCanvas::KeepsCompressedImages() const {
   return context_ != nullptr && cairo_surface_get_type(cairo_get_target(context_)) == CAIRO_SURFACE_TYPE_PDF;
 }
 
+bool TPrinterCanvas::PlacesPages() const {
+  return printer_ != nullptr && printer_->PageComposer() != nullptr && KeepsCompressedImages();
+}
+
+void TPrinterCanvas::PlacePage(int page, const TRect& rect, int rotation) {
+  Changing();
+  if (!PlacesPages()) throw EPrinter("Printer cannot place pages in this document");
+  const double x_points = 72.0 / xdpi_;
+  const double y_points = 72.0 / ydpi_;
+  TPlacedPage placed;
+  placed.page = page;
+  placed.left = (origin_x_ + rect.Left) * x_points;
+  placed.top = (origin_y_ + rect.Top) * y_points;
+  placed.width = rect.Width() * x_points;
+  placed.height = rect.Height() * y_points;
+  placed.rotation = (rotation % 4 + 4) % 4;
+  printer_->PlacePage(placed);
+}
+
 void TPrinterCanvas::StretchDraw(const TRect& rect, cairo_surface_t* image) {
   Changing();
   if (image == nullptr || cairo_surface_get_type(image) != CAIRO_SURFACE_TYPE_IMAGE) return;

@@ -91,6 +91,12 @@ class TPrinterCanvas {
   // (cairo_surface_set_mime_data) as it is, instead of the bitmap's pixels: true for PDF, false outside a
   // job.
   bool KeepsCompressedImages() const;
+  // Whether PlacePage works in the current document: the printer has a page composer and this is its PDF.
+  bool PlacesPages() const;
+  // Puts page `page` (0-based) of the composer's document on the current sheet as its own content, filling
+  // the rectangle (device pixels) turned by `rotation` quarter turns clockwise. It lies over what is drawn on
+  // the sheet. Raises "Printer cannot place pages in this document" unless PlacesPages().
+  void PlacePage(int page, const TRect& rect, int rotation);
 
  protected:
   // Runs before every drawing operation.

@@ -91,4 +91,21 @@ bool TPrinter::Write(const void* buffer, size_t count, size_t& written) {
   return false;
 }
 
+bool TPrinter::SetPageComposer(TPageComposer* composer) {
+  if (composer != nullptr) {
+    CheckPrinting(false);
+    if (!CanComposePages()) return false;
+  }
+  page_composer_ = composer;
+  return true;
+}
+
+void TPrinter::PlacePage(TPlacedPage page) {
+  CheckPrinting(true);
+  if (page_composer_ == nullptr || RawMode()) throw EPrinter("Printer cannot place pages in this document");
+  // Page numbers count from 2 on the first sheet (BeginDoc starts at 1 and begins a page).
+  page.sheet = page_number_ - 2;
+  DoPlacePage(page);
+}
+
 }  // namespace korvalen::printer

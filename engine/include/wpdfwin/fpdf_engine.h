@@ -21,6 +21,8 @@ extern "C" {
 
 typedef struct fpdf_document_t__* FPDF_DOCUMENT;
 typedef struct fpdf_page_t__* FPDF_PAGE;
+typedef struct fpdf_xobject_t__* FPDF_XOBJECT;
+typedef struct fpdf_pageobject_t__* FPDF_PAGEOBJECT;
 typedef int FPDF_BOOL;
 typedef const char* FPDF_BYTESTRING;
 
@@ -37,6 +39,18 @@ typedef struct _cairo* HDC;
 #define FPDF_ERR_PASSWORD 4
 #define FPDF_ERR_SECURITY 5
 #define FPDF_ERR_PAGE 6
+
+// Flags of FPDF_SaveAsCopy.
+#define FPDF_INCREMENTAL 1
+#define FPDF_NO_INCREMENTAL 2
+#define FPDF_REMOVE_SECURITY 3
+
+// Flags and results of FPDFPage_Flatten.
+#define FLAT_NORMALDISPLAY 0
+#define FLAT_PRINT 1
+#define FLATTEN_FAIL 0
+#define FLATTEN_SUCCESS 1
+#define FLATTEN_NOTHINGTODO 2
 
 // Flags of FPDF_RenderPage.
 #define FPDF_ANNOT 0x01
@@ -56,6 +70,12 @@ typedef struct {
   int (*m_GetBlock)(void* param, unsigned long position, unsigned char* pBuf, unsigned long size);
   void* m_Param;
 } FPDF_FILEACCESS;
+
+// A block writer for FPDF_SaveAsCopy: WriteBlock takes `size` bytes and returns non-zero when it kept them.
+typedef struct FPDF_FILEWRITE_ {
+  int version;
+  int (*WriteBlock)(struct FPDF_FILEWRITE_* pThis, const void* pData, unsigned long size);
+} FPDF_FILEWRITE;
 
 FPDF_EXPORT void FPDF_CALLCONV FPDF_InitLibrary(void);
 FPDF_EXPORT void FPDF_CALLCONV FPDF_DestroyLibrary(void);
@@ -81,6 +101,35 @@ FPDF_EXPORT int FPDF_CALLCONV FPDFPage_GetRotation(FPDF_PAGE page);
 FPDF_EXPORT void FPDF_CALLCONV FPDF_RenderPage(HDC dc, FPDF_PAGE page, int start_x, int start_y, int size_x,
                                                int size_y, int rotate, int flags);
 FPDF_EXPORT void FPDF_CALLCONV FPDF_ClosePage(FPDF_PAGE page);
+
+// Page import: pages of one document placed on the pages of another as their own content, not redrawn.
+// Each call that fails sets FPDF_GetLastError.
+
+// A form XObject in `dest_doc` that draws page `src_page_index` of `src_doc` as a viewer shows it: its crop
+// box, turned by its /Rotate, from (0, 0) to (FPDF_GetPageWidth, FPDF_GetPageHeight) of the space it is
+// drawn in. Content and resources are the page's own, copied without being decoded; annotations are not
+// part of it (FPDFPage_Flatten first). `src_doc` must stay open until `dest_doc` has been saved. NULL when
+// either document's structure cannot be read (FPDF_ERR_FORMAT) or there is no such page (FPDF_ERR_PAGE).
+FPDF_EXPORT FPDF_XOBJECT FPDF_CALLCONV FPDF_NewXObjectFromPage(FPDF_DOCUMENT dest_doc, FPDF_DOCUMENT src_doc,
+                                                               int src_page_index);
+FPDF_EXPORT void FPDF_CALLCONV FPDF_CloseXObject(FPDF_XOBJECT xobject);
+// A page object that draws the form with the identity matrix; the form object stays the XObject's own.
+FPDF_EXPORT FPDF_PAGEOBJECT FPDF_CALLCONV FPDF_NewFormObjectFromXObject(FPDF_XOBJECT xobject);
+// Applies (a b c d e f) after the object's present matrix, in PDF's order of matrix products.
+FPDF_EXPORT void FPDF_CALLCONV FPDFPageObj_Transform(FPDF_PAGEOBJECT page_object, double a, double b,
+                                                     double c, double d, double e, double f);
+// For an object that was never inserted into a page.
+FPDF_EXPORT void FPDF_CALLCONV FPDFPageObj_Destroy(FPDF_PAGEOBJECT page_object);
+// The page takes the object over. It is drawn over the page's content once FPDFPage_GenerateContent runs.
+FPDF_EXPORT void FPDF_CALLCONV FPDFPage_InsertObject(FPDF_PAGE page, FPDF_PAGEOBJECT page_object);
+FPDF_EXPORT FPDF_BOOL FPDF_CALLCONV FPDFPage_GenerateContent(FPDF_PAGE page);
+// With FLAT_PRINT, folds the appearances of the annotations that print into the page content of the whole
+// document (once) for FPDF_NewXObjectFromPage; FPDF_RenderPage does not see the change.
+FPDF_EXPORT int FPDF_CALLCONV FPDFPage_Flatten(FPDF_PAGE page, int nFlag);
+// Writes the whole document through `pFileWrite`, stream data as it is stored. FPDF_REMOVE_SECURITY writes
+// it without encryption; incremental saving is not offered and is done as a full copy.
+FPDF_EXPORT FPDF_BOOL FPDF_CALLCONV FPDF_SaveAsCopy(FPDF_DOCUMENT document, FPDF_FILEWRITE* pFileWrite,
+                                                    unsigned long flags);
 
 #ifdef __cplusplus
 }

@@ -11,6 +11,7 @@
 #include "render/office/office_errors.h"
 #include "render/page_placement.h"
 #include "render/pdf/pdf_page.h"
+#include "render/pdf/pdf_page_output.h"
 #include "render/pdf/pdf_render_options.h"
 #include "render/printer_job_ender.h"
 
@@ -80,16 +81,14 @@ void OfficeExport::Print(printer::TPrinter& printer, const std::vector<int>& pag
   render.Add(PdfRenderOption::kPrinting);
   render.Add(PdfRenderOption::kAnnotations);
 
+  PdfPageOutput output(printer, *document_, render);
   PrinterJobEnder ender(printer);
   printer.BeginDoc();
   bool first = true;
   for (const int number : present) {
-    TPdfPage& page = document_->Pages(number - 1);
-    const PagePlacement placement = Place(printer, page);
+    const PagePlacement placement = Place(printer, document_->Pages(number - 1));
     if (!first) printer.NewPage();
-    page.Draw(printer.Canvas().Handle(), placement.x, placement.y, placement.width, placement.height,
-              placement.rotation, render);
-    page.Close();
+    output.Put(number - 1, placement);
     first = false;
   }
   printer.EndDoc();

@@ -34,12 +34,13 @@ class TPdfDocument {
   // Releases every page and the engine's document. Page references end here.
   void Close();
 
- private:
-  friend class TPdfPage;
-  struct CustomLoad;
-
+  PdfEngine& Engine() const { return engine_; }
   const PdfEngineEntryPoints& Api() const { return engine_.Api(); }
+  // The engine's document; null when none is open.
   FPDF_DOCUMENT Handle() const { return handle_; }
+
+ private:
+  struct CustomLoad;
 
   PdfEngine& engine_;
   FPDF_DOCUMENT handle_ = nullptr;

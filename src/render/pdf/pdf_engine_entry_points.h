@@ -20,7 +20,16 @@ namespace korvalen::render {
   X(FPDF_ClosePage)                         \
   X(FPDF_CloseDocument)                     \
   X(FPDFPage_GetRotation)                   \
-  X(FPDFPage_HasTransparency)
+  X(FPDFPage_HasTransparency)               \
+  X(FPDF_NewXObjectFromPage)                \
+  X(FPDF_CloseXObject)                      \
+  X(FPDF_NewFormObjectFromXObject)          \
+  X(FPDFPageObj_Transform)                  \
+  X(FPDFPageObj_Destroy)                    \
+  X(FPDFPage_InsertObject)                  \
+  X(FPDFPage_GenerateContent)               \
+  X(FPDFPage_Flatten)                       \
+  X(FPDF_SaveAsCopy)
 
 inline constexpr char kPdfEngineLibraryName[] = "qvbwpdf.dll";
 using PdfEngineBinding = platform::EntryPointBinding<kPdfEngineLibraryName>;

@@ -31,11 +31,15 @@ void TPdfPage::Open() {
 }
 
 void TPdfPage::Draw(HDC dc, int x, int y, int width, int height, int rotation, PdfRenderOptions options) {
+  document_.Api().FPDF_RenderPage(dc, Handle(), x, y, width, height, rotation, options.EngineFlags());
+}
+
+FPDF_PAGE TPdfPage::Handle() {
   if (!IsOpen()) {
     if (!document_.Active()) throw EPdfException("PDF document is not open");
     Open();
   }
-  document_.Api().FPDF_RenderPage(dc, handle_, x, y, width, height, rotation, options.EngineFlags());
+  return handle_;
 }
 
 void TPdfPage::Close() {

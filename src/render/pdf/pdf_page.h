@@ -29,6 +29,8 @@ class TPdfPage {
   // open" when its document has been closed, or the engine's error.
   void Draw(HDC dc, int x, int y, int width, int height, int rotation, PdfRenderOptions options);
   void Close();
+  // The engine's page, opened again when it was closed; throws as Draw does.
+  FPDF_PAGE Handle();
 
  private:
   void Open();

@@ -17,6 +17,7 @@
 #include "render/pdf/pdf_document.h"
 #include "render/pdf/pdf_exception.h"
 #include "render/pdf/pdf_options.h"
+#include "render/pdf/pdf_page_output.h"
 #include "render/printing_error.h"
 #include "security/plain_bytes.h"
 
@@ -44,21 +45,19 @@ class PdfPrinting {
     const PageSequence sequence = BuildPageSequence(pages, plan_.options.ReverseOrder, manual_duplex);
     if (AutoTurn()) printer.SetOrientation(printer::TPrinterOrientation::Portrait);
 
+    PdfPageOutput output(printer, document, plan_.render);
     PrintPageSequence(
         printer, target_.ui, sequence, plan_.options.DuplexMessage,
-        [&](int number, const StartPage& start_page) { DrawPage(document, number, start_page); });
+        [&](int number, const StartPage& start_page) { PutPage(document, output, number, start_page); });
   }
 
  private:
   bool AutoTurn() const { return plan_.options.AutoRotate && plan_.options.Rotation == 0; }
 
-  void DrawPage(TPdfDocument& document, int number, const StartPage& start_page) {
-    TPdfPage& page = document.Pages(number - 1);
-    const PagePlacement placement = PlacePage(Input(page));
+  void PutPage(TPdfDocument& document, PdfPageOutput& output, int number, const StartPage& start_page) {
+    const PagePlacement placement = PlacePage(Input(document.Pages(number - 1)));
     start_page();
-    page.Draw(target_.printer.Canvas().Handle(), placement.x, placement.y, placement.width, placement.height,
-              placement.rotation, plan_.render);
-    page.Close();
+    output.Put(number - 1, placement);
   }
 
   PlacementInput Input(const TPdfPage& page) const {

@@ -8,13 +8,18 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/base64.h"
 #include "fixtures/pdf/pdf_fixtures.h"
 #include "printer/cups_printer.h"
+#include "printer/printer_canvas.h"
+#include "render/memory_stream.h"
 #include "render/options_trailer.h"
+#include "render/pdf/pdf_document.h"
+#include "render/pdf/pdf_page_output.h"
 #include "security/rsa_key_pair.h"
 #include "support/cups_capture.h"
 #include "support/cups_client.h"
@@ -261,6 +266,68 @@ TEST_F(PrintPdfFileTest, UnreadableOptionsReachTheCallerBeforeAnythingPrints) {
   EXPECT_THROW(Print(JobFile(NumberedPages(1), "0|0|-|0|0|N|0|D|0|0|0")), std::runtime_error);
   EXPECT_TRUE(recording_.shown().empty());
   EXPECT_FALSE(printer_.Printing());
+}
+
+// pdffonts' lines without the object numbers, which differ between documents.
+std::string Fonts(const std::filesystem::path& pdf) {
+  std::istringstream lines(RunTool({"pdffonts", pdf.string()}));
+  std::string fonts;
+  for (std::string line; std::getline(lines, line);)
+    fonts += line.substr(0, line.find_last_not_of(" 0123456789") + 1) + "\n";
+  return fonts;
+}
+
+// The pages reach the printer as the document's own content: the same fonts and text, no pictures of them,
+// and little more than the document's size.
+TEST_F(PrintPdfFileTest, PagesGoInAsTheDocumentsOwnContent) {
+  std::vector<FixturePage> pages = NumberedPages(3);
+  pages[1].text = "Page 2 with a longer line of text in the document's own font";
+  korvalen::test::WritePdf(folder_ / "doc.pdf", pages);
+  const std::filesystem::path document = folder_ / "doc.pdf";
+  Print(JobFileOf(korvalen::test::ReadFile(document), "0|0|A|0|0|N|0|D|0|0|0"));
+  const CapturedJob job = capture_.WaitForNew(1).at(0);
+  EXPECT_EQ(Fonts(job.file), Fonts(document));
+  EXPECT_EQ(RunTool({"pdftotext", job.file.string(), "-"}), RunTool({"pdftotext", document.string(), "-"}));
+  EXPECT_EQ(korvalen::test::ImageCount(job.file), 0);
+  const auto input_size = std::filesystem::file_size(document);
+  EXPECT_LE(std::filesystem::file_size(job.file), input_size * 12 / 10) << input_size;
+  EXPECT_EQ(printer_.PageComposer(), nullptr) << "the composer goes with the document path";
+}
+
+// What a document path draws and the pages it places share their sheets.
+TEST_F(PrintPdfFileTest, DrawingAndPlacedPagesShareTheSheets) {
+  korvalen::test::WritePdf(folder_ / "doc.pdf", NumberedPages(1));
+  const std::string bytes = korvalen::test::ReadFile(folder_ / "doc.pdf");
+  MemoryStream stream(bytes);
+  TPdfDocument document(Engine());
+  document.LoadFromStream(&stream, "");
+  PdfRenderOptions render;
+  render.Add(PdfRenderOption::kPrinting);
+  printer_.SetRawMode(false);
+  {
+    PdfPageOutput output(printer_, document, render);
+    printer_.BeginDoc();
+    printer::TPrinterCanvas& canvas = printer_.Canvas();
+    const int width = printer_.PageWidth();
+    const int height = printer_.PageHeight();
+    canvas.TextOut(width / 2, height * 9 / 10, "Drawn at the foot of the sheet");
+    output.Put(0, {0, 0, width / 2, height / 2, 0});
+    printer_.NewPage();
+    canvas.TextOut(100, 100, "A sheet with drawing only");
+    printer_.EndDoc();
+  }
+  const CapturedJob job = capture_.WaitForNew(1).at(0);
+  const std::string first = RunTool({"pdftotext", "-f", "1", "-l", "1", job.file.string(), "-"});
+  EXPECT_NE(first.find("Page 1"), std::string::npos) << first;
+  EXPECT_NE(first.find("Drawn at the foot of the sheet"), std::string::npos) << first;
+  const std::string second = RunTool({"pdftotext", "-f", "2", "-l", "2", job.file.string(), "-"});
+  EXPECT_EQ(second.find("Page 1"), std::string::npos) << second;
+  EXPECT_NE(second.find("A sheet with drawing only"), std::string::npos) << second;
+  // The page was placed at half size in the top-left quarter: its corner marker is there.
+  const korvalen::test::Raster raster = korvalen::test::RasterisePage(job.file, 1, 20);
+  EXPECT_TRUE(IsRed(raster.At(raster.width * 8 / 100, raster.height * 8 / 100)));
+  EXPECT_FALSE(IsRed(raster.At(raster.width * 18 / 100, raster.height * 8 / 100)));
+  EXPECT_EQ(printer_.PageComposer(), nullptr);
 }
 
 // A job file encrypted by the server, with its PDF password encrypted for the client's key.

@@ -30,26 +30,10 @@ std::string MakePdf(const TempDir& folder, const std::vector<FixturePage>& pages
 // and the page get the extra entries given.
 std::string HandMadePdf(const std::string& tree_entries, const std::string& page_entries) {
   const std::string content = "0 0 1 rg 10 10 50 50 re f";
-  const std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 100] " + tree_entries + " >>",
-      "<< /Type /Page /Parent 2 0 R /Contents 4 0 R " + page_entries + " >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
-  std::string pdf = "%PDF-1.7\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t offset : offsets) {
-    const std::string number = std::to_string(offset);
-    pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return pdf;
+  return PdfOfObjects(
+      {"<< /Type /Catalog /Pages 2 0 R >>",
+       "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 100] " + tree_entries + " >>",
+       "<< /Type /Page /Parent 2 0 R /Contents 4 0 R " + page_entries + " >>", StreamObject("", content)});
 }
 
 TEST(EngineDocument, PagesReportTheirCountAndSizes) {

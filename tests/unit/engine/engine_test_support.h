@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "common/unique_handle.h"
 #include "printer/cairo_handles.h"
@@ -34,6 +35,12 @@ using Page = UniqueHandle<std::remove_pointer_t<FPDF_PAGE>, FPDF_ClosePage>;
 // Loads a document; the file must outlive it.
 Document Load(MemoryFile& file, const char* password = nullptr);
 Page LoadPage(const Document& document, int index);
+
+// A document of the given objects, numbered from 1, the first being the catalog; written by hand for
+// dictionaries that cairo never writes.
+std::string PdfOfObjects(const std::vector<std::string>& objects);
+// The text of a stream object with `content` as its data and the extra dictionary entries given.
+std::string StreamObject(const std::string& entries, const std::string& content);
 
 using Surface = printer::CairoSurfacePtr;
 using Context = printer::CairoPtr;

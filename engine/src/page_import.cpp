@@ -1,0 +1,132 @@
+#include "page_import.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <utility>
+#include <vector>
+
+#include "engine_failure.h"
+
+namespace korvalen::engine {
+namespace {
+
+struct Box {
+  double left = 0, bottom = 0, right = 0, top = 0;
+  double Width() const { return right - left; }
+  double Height() const { return top - bottom; }
+};
+
+bool Readable(QPDFObjectHandle array) {
+  if (!array.isArray() || array.getArrayNItems() != 4) return false;
+  for (int i = 0; i < 4; ++i) {
+    QPDFObjectHandle item = array.getArrayItem(i);
+    if (!item.isNumber() || !std::isfinite(item.getNumericValue())) return false;
+  }
+  return true;
+}
+
+Box ToBox(QPDFObjectHandle array) {
+  const double x0 = array.getArrayItem(0).getNumericValue();
+  const double y0 = array.getArrayItem(1).getNumericValue();
+  const double x1 = array.getArrayItem(2).getNumericValue();
+  const double y1 = array.getArrayItem(3).getNumericValue();
+  return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+}
+
+// The box poppler shows: the crop box within the media box, or the media box when the crop box is unusable.
+Box DisplayBox(QPDFPageObjectHelper& page) {
+  QPDFObjectHandle media_array = page.getMediaBox();
+  if (!Readable(media_array)) throw EngineFailure{FPDF_ERR_FORMAT};
+  const Box media = ToBox(media_array);
+  QPDFObjectHandle crop_array = page.getCropBox();
+  if (!Readable(crop_array)) return media;
+  const Box crop = ToBox(crop_array);
+  const Box shown{std::max(crop.left, media.left), std::max(crop.bottom, media.bottom),
+                  std::min(crop.right, media.right), std::min(crop.top, media.top)};
+  return shown.Width() > 0 && shown.Height() > 0 ? shown : media;
+}
+
+// Maps the box, turned clockwise by `turns` quarter turns as a viewer shows it, onto (0, 0)-(w, h) of the
+// turned page.
+std::array<double, 6> DisplayMatrix(const Box& box, int turns) {
+  const double w = box.Width();
+  const double h = box.Height();
+  std::array<double, 6> turn;
+  switch (turns) {
+    case 1:
+      turn = {0, -1, 1, 0, 0, w};
+      break;
+    case 2:
+      turn = {-1, 0, 0, -1, w, h};
+      break;
+    case 3:
+      turn = {0, 1, -1, 0, h, 0};
+      break;
+    default:
+      turn = {1, 0, 0, 1, 0, 0};
+  }
+  const auto [a, b, c, d, e, f] = turn;
+  return {a, b, c, d, e - box.left * a - box.bottom * c, f - box.left * b - box.bottom * d};
+}
+
+QPDFObjectHandle Numbers(const std::array<double, 6>& values) {
+  std::vector<QPDFObjectHandle> items;
+  for (const double value : values) items.push_back(QPDFObjectHandle::newReal(value, 6, true));
+  return QPDFObjectHandle::newArray(items);
+}
+
+// The page's single content stream as it is stored, filters and all: read only when the destination is
+// written, and never decoded or compressed again.
+class StoredContent : public QPDFObjectHandle::StreamDataProvider {
+ public:
+  explicit StoredContent(QPDFObjectHandle stream) : StreamDataProvider(true), stream_(std::move(stream)) {}
+
+  bool provideStreamData(QPDFObjGen const&, Pipeline* pipeline, bool suppress_warnings,
+                         bool will_retry) override {
+    return stream_.pipeStreamData(pipeline, 0, qpdf_dl_none, suppress_warnings, will_retry);
+  }
+
+ private:
+  QPDFObjectHandle stream_;
+};
+
+QPDFObjectHandle SingleContentStream(QPDFPageObjectHelper& page) {
+  QPDFObjectHandle contents = page.getObjectHandle().getKey("/Contents");
+  if (contents.isArray() && contents.getArrayNItems() == 1) contents = contents.getArrayItem(0);
+  return contents.isStream() ? contents : QPDFObjectHandle::newNull();
+}
+
+}  // namespace
+
+std::unique_ptr<FormXObject> NewFormFromPage(Document& destination, Document& source, int index) {
+  QPDFPageObjectHelper page = source.StructurePage(index);
+  const Box box = DisplayBox(page);
+  const int turns = source.PageRotation(index);
+
+  // qpdf's form of the page carries its resources and transparency group; a page in several content streams
+  // has them joined, decoded.
+  QPDFObjectHandle form = page.getFormXObjectForPage(false);
+  QPDFObjectHandle stored = SingleContentStream(page);
+  if (stored.isStream()) {
+    QPDFObjectHandle dictionary = stored.getDict();
+    form.replaceStreamData(std::make_shared<StoredContent>(stored), dictionary.getKey("/Filter"),
+                           dictionary.getKey("/DecodeParms"));
+  }
+  QPDFObjectHandle form_dictionary = form.getDict();
+  form_dictionary.replaceKey("/BBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(
+                                          box.left, box.bottom, box.right, box.top)));
+  form_dictionary.replaceKey("/Matrix", Numbers(DisplayMatrix(box, turns)));
+
+  auto result = std::make_unique<FormXObject>();
+  result->form = &destination == &source ? form : destination.Structure().copyForeignObject(form);
+  const bool sideways = turns % 2 == 1;
+  result->width = sideways ? box.Height() : box.Width();
+  result->height = sideways ? box.Width() : box.Height();
+  return result;
+}
+
+}  // namespace korvalen::engine

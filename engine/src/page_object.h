@@ -1,0 +1,26 @@
+#pragma once
+
+#include <array>
+#include <qpdf/QPDFObjectHandle.hh>
+
+namespace korvalen::engine {
+
+// A form XObject made from a page of another document and copied into the document it is to be placed in:
+// what FPDF_XOBJECT points at. The form draws the source page as displayed in the rectangle from (0, 0) to
+// (width, height) of the space it is placed in.
+struct FormXObject {
+  QPDFObjectHandle form;
+  double width = 0;
+  double height = 0;
+};
+
+// A form on its way onto a page, with the matrix it is drawn with: what FPDF_PAGEOBJECT points at.
+struct PageObject {
+  QPDFObjectHandle form;
+  std::array<double, 6> matrix{1, 0, 0, 1, 0, 0};
+
+  // Applies (a b c d e f) after the object's matrix, as the PDF operator cm composes.
+  void Transform(const std::array<double, 6>& after);
+};
+
+}  // namespace korvalen::engine

@@ -1,0 +1,144 @@
+#include "render/pdf/pdf_page_output.h"
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "printer/printer_canvas.h"
+#include "render/memory_stream.h"
+#include "render/pdf/pdf_exception.h"
+
+namespace korvalen::render {
+namespace {
+
+// One form of the sheets' document, closed with the engine's own function.
+class FormHandle {
+ public:
+  FormHandle(const PdfEngineEntryPoints& api, FPDF_XOBJECT form) : api_(api), form_(form) {}
+  ~FormHandle() { api_.FPDF_CloseXObject(form_); }
+  FormHandle(const FormHandle&) = delete;
+  FormHandle& operator=(const FormHandle&) = delete;
+  FPDF_XOBJECT get() const { return form_; }
+
+ private:
+  const PdfEngineEntryPoints& api_;
+  FPDF_XOBJECT form_;
+};
+
+using Matrix = std::array<double, 6>;
+
+// The page as displayed, (0, 0)-(width, height) with y up, turned clockwise by `turns` onto its own box.
+Matrix Turn(int turns, double width, double height) {
+  switch (turns) {
+    case 1:
+      return {0, -1, 1, 0, 0, width};
+    case 2:
+      return {-1, 0, 0, -1, width, height};
+    case 3:
+      return {0, 1, -1, 0, height, 0};
+    default:
+      return {1, 0, 0, 1, 0, 0};
+  }
+}
+
+// The turns, then the scale onto the placed rectangle, then its corner on a sheet `sheet_height` tall.
+std::array<Matrix, 3> Placement(const printer::TPlacedPage& placed, double width, double height,
+                                double sheet_height) {
+  const bool sideways = placed.rotation % 2 == 1;
+  const double turned_width = sideways ? height : width;
+  const double turned_height = sideways ? width : height;
+  const Matrix scale{placed.width / turned_width, 0, 0, placed.height / turned_height, 0, 0};
+  const Matrix corner{1, 0, 0, 1, placed.left, sheet_height - placed.top - placed.height};
+  return {Turn(placed.rotation, width, height), scale, corner};
+}
+
+bool Usable(const Matrix& matrix) {
+  for (const double value : matrix)
+    if (!std::isfinite(value)) return false;
+  return matrix[0] * matrix[3] - matrix[1] * matrix[2] != 0;
+}
+
+struct WriterBridge : FPDF_FILEWRITE {
+  const printer::TPageComposer::Writer* write = nullptr;
+
+  static int Block(FPDF_FILEWRITE* self, const void* data, unsigned long size) {
+    try {
+      return (*static_cast<WriterBridge*>(self)->write)(data, size) ? 1 : 0;
+    } catch (...) {
+      return 0;
+    }
+  }
+};
+
+}  // namespace
+
+PdfPageOutput::PdfPageOutput(printer::TPrinter& printer, TPdfDocument& document, PdfRenderOptions options)
+    : printer_(printer), document_(document), options_(options) {
+  // Grey needs the engine's drawing, which blends the page into luminosity.
+  if (!options_.Has(PdfRenderOption::kGrayscale)) composing_ = printer_.SetPageComposer(this);
+}
+
+PdfPageOutput::~PdfPageOutput() {
+  if (composing_) printer_.SetPageComposer(nullptr);
+}
+
+void PdfPageOutput::Put(int index, const PagePlacement& placement) {
+  printer::TPrinterCanvas& canvas = printer_.Canvas();
+  TPdfPage& page = document_.Pages(index);
+  if (composing_ && canvas.PlacesPages()) {
+    canvas.PlacePage(
+        index, {placement.x, placement.y, placement.x + placement.width, placement.y + placement.height},
+        placement.rotation);
+  } else {
+    page.Draw(canvas.Handle(), placement.x, placement.y, placement.width, placement.height,
+              placement.rotation, options_);
+  }
+  // The page's size stays known when it is closed; only what drawing needs goes.
+  page.Close();
+}
+
+void PdfPageOutput::Compose(std::string_view drawn, std::span<const printer::TPlacedPage> pages,
+                            const Writer& write) {
+  const PdfEngineEntryPoints& api = document_.Api();
+  const auto check = [&](bool done) {
+    if (!done) throw EPdfException(PdfErrorMessage(api.FPDF_GetLastError()));
+  };
+  TPdfDocument sheets(document_.Engine());
+  MemoryStream stream(drawn);
+  sheets.LoadFromStream(&stream, "");
+  if (options_.Has(PdfRenderOption::kAnnotations) && document_.PageCount() > 0)
+    check(api.FPDFPage_Flatten(document_.Pages(0).Handle(), FLAT_PRINT) != FLATTEN_FAIL);
+
+  std::map<int, FormHandle> forms;  // a page placed twice is copied once
+  std::set<int> changed_sheets;
+  for (const printer::TPlacedPage& placed : pages) {
+    auto form = forms.find(placed.page);
+    if (form == forms.end()) {
+      FPDF_XOBJECT made = api.FPDF_NewXObjectFromPage(sheets.Handle(), document_.Handle(), placed.page);
+      check(made != nullptr);
+      form = forms.try_emplace(placed.page, api, made).first;
+    }
+    TPdfPage& source = document_.Pages(placed.page);
+    TPdfPage& sheet = sheets.Pages(placed.sheet);
+    const auto steps = Placement(placed, source.Width(), source.Height(), sheet.Height());
+    for (const Matrix& step : steps)
+      if (!Usable(step)) throw EPdfException(PdfErrorMessage(FPDF_ERR_PAGE));
+    FPDF_PAGE sheet_page = sheet.Handle();
+    FPDF_PAGEOBJECT object = api.FPDF_NewFormObjectFromXObject(form->second.get());
+    check(object != nullptr);
+    for (const auto& [a, b, c, d, e, f] : steps) api.FPDFPageObj_Transform(object, a, b, c, d, e, f);
+    api.FPDFPage_InsertObject(sheet_page, object);
+    changed_sheets.insert(placed.sheet);
+  }
+  for (const int sheet : changed_sheets)
+    check(api.FPDFPage_GenerateContent(sheets.Pages(sheet).Handle()) != 0);
+
+  WriterBridge writer;
+  writer.version = 1;
+  writer.WriteBlock = &WriterBridge::Block;
+  writer.write = &write;
+  check(api.FPDF_SaveAsCopy(sheets.Handle(), &writer, FPDF_NO_INCREMENTAL) != 0);
+}
+
+}  // namespace korvalen::render

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "printer/page_composer.h"
+#include "printer/printer.h"
+#include "render/page_placement.h"
+#include "render/pdf/pdf_document.h"
+#include "render/pdf/pdf_render_options.h"
+
+namespace korvalen::render {
+
+// Puts the pages of an open PDF document on a printer's sheets. When the printer's documents are PDF, each
+// page goes in as the document's own content (its content stream, fonts and images as they are stored),
+// placed with the page's placement; otherwise, and in grey, the engine draws it. Lives across the printer's
+// documents (both halves of manual two-sided printing) and ends before the document does.
+class PdfPageOutput : private printer::TPageComposer {
+ public:
+  PdfPageOutput(printer::TPrinter& printer, TPdfDocument& document, PdfRenderOptions options);
+  ~PdfPageOutput() override;
+  PdfPageOutput(const PdfPageOutput&) = delete;
+  PdfPageOutput& operator=(const PdfPageOutput&) = delete;
+
+  // Page `index` (0-based) on the current sheet; throws EPdfException when the engine fails.
+  void Put(int index, const PagePlacement& placement);
+
+ private:
+  void Compose(std::string_view drawn, std::span<const printer::TPlacedPage> pages,
+               const Writer& write) override;
+
+  printer::TPrinter& printer_;
+  TPdfDocument& document_;
+  const PdfRenderOptions options_;
+  bool composing_ = false;
+};
+
+}  // namespace korvalen::render

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine_test_support.h"
+#include "fixtures/pdf/pdf_fixtures.h"
+#include "support/temp_dir.h"
+#include "wpdfwin/fpdf_engine.h"
+
+namespace korvalen::engine::test {
+namespace {
+
+using korvalen::test::FixturePage;
+using korvalen::test::NumberedPages;
+using korvalen::test::Raster;
+using korvalen::test::RasterisePage;
+using korvalen::test::ReadFile;
+using korvalen::test::RunTool;
+using korvalen::test::TempDir;
+using korvalen::test::WriteFile;
+using korvalen::test::WritePdf;
+
+using XObject = UniqueHandle<std::remove_pointer_t<FPDF_XOBJECT>, FPDF_CloseXObject>;
+
+// Collects what FPDF_SaveAsCopy writes; refuses every block when told to.
+struct StringWriter : FPDF_FILEWRITE {
+  explicit StringWriter(bool refusing = false) : refuse(refusing) {
+    version = 1;
+    WriteBlock = &StringWriter::Block;
+  }
+  static int Block(FPDF_FILEWRITE* self, const void* data, unsigned long size) {
+    auto* writer = static_cast<StringWriter*>(self);
+    if (writer->refuse) return 0;
+    writer->bytes.append(static_cast<const char*>(data), size);
+    return 1;
+  }
+  bool refuse;
+  std::string bytes;
+};
+
+// Blank sheets of the given sizes in points, as cairo writes a job's drawing.
+std::string Sheets(const TempDir& folder, const std::vector<std::pair<double, double>>& sizes) {
+  std::vector<FixturePage> pages;
+  for (const auto& [width, height] : sizes) pages.push_back({width, height, "", {}});
+  WritePdf(folder / "sheets.pdf", pages);
+  return ReadFile(folder / "sheets.pdf");
+}
+
+// Every page of `source` on a sheet of its displayed size, as it is (identity matrix); the saved document.
+std::string ImportEveryPage(const TempDir& folder, const Document& source) {
+  std::vector<std::pair<double, double>> sizes;
+  for (int i = 0; i < FPDF_GetPageCount(source.get()); ++i) {
+    Page page = LoadPage(source, i);
+    sizes.emplace_back(FPDF_GetPageWidth(page.get()), FPDF_GetPageHeight(page.get()));
+  }
+  MemoryFile sheets_file(Sheets(folder, sizes));
+  Document sheets = Load(sheets_file);
+  EXPECT_TRUE(sheets);
+  for (int i = 0; i < FPDF_GetPageCount(source.get()); ++i) {
+    XObject form(FPDF_NewXObjectFromPage(sheets.get(), source.get(), i));
+    EXPECT_TRUE(form) << FPDF_GetLastError();
+    Page sheet = LoadPage(sheets, i);
+    FPDFPage_InsertObject(sheet.get(), FPDF_NewFormObjectFromXObject(form.get()));
+    EXPECT_TRUE(FPDFPage_GenerateContent(sheet.get()));
+  }
+  StringWriter writer;
+  EXPECT_TRUE(FPDF_SaveAsCopy(sheets.get(), &writer, FPDF_NO_INCREMENTAL));
+  return writer.bytes;
+}
+
+int DifferentPixels(const Raster& a, const Raster& b) {
+  if (a.width != b.width || a.height != b.height) return -1;
+  int different = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) different += a.pixels[i] != b.pixels[i] ? 1 : 0;
+  return different;
+}
+
+// A 300 x 200 page cropped to (50, 20)-(250, 180): a black bar outside the crop box, blue inside, a red
+// marker in the crop box's top-left corner and a green one in its bottom-right.
+std::string CroppedPage(const std::string& page_entries, bool split_content) {
+  const std::string outside = "0 0 0 rg 0 0 50 200 re f\n0 0 1 rg 50 20 200 160 re f\n";
+  const std::string markers = "1 0 0 rg 50 140 40 40 re f\n0 1 0 rg 210 20 40 40 re f\n";
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /CropBox [50 20 250 180] /Contents " +
+          std::string(split_content ? "[4 0 R 5 0 R]" : "4 0 R") + " " + page_entries + " >>"};
+  if (split_content) {
+    objects.push_back(StreamObject("", outside));
+    objects.push_back(StreamObject("", markers));
+  } else {
+    objects.push_back(StreamObject("", outside + markers));
+  }
+  return PdfOfObjects(objects);
+}
+
+TEST(EngineImport, ImportedPagesLookAsTheSourceShowsThem) {
+  const struct {
+    const char* name;
+    std::string page_entries;
+    bool split_content;
+  } cases[] = {{"upright", "", false},
+               {"a quarter turn", "/Rotate 90", false},
+               {"a half turn", "/Rotate 180", false},
+               {"three quarters", "/Rotate 270", false},
+               {"two content streams", "/Rotate 90", true}};
+  for (const auto& c : cases) {
+    TempDir folder;
+    const std::string source_bytes = CroppedPage(c.page_entries, c.split_content);
+    WriteFile(folder / "source.pdf", source_bytes);
+    MemoryFile source_file(source_bytes);
+    Document source = Load(source_file);
+    ASSERT_TRUE(source) << c.name;
+    WriteFile(folder / "placed.pdf", ImportEveryPage(folder, source));
+
+    // Pixel edges fall on whole points at 36 dpi, so both rasters must agree exactly.
+    const Raster expected = RasterisePage(folder / "source.pdf", 1, 36, false, true);
+    const Raster placed = RasterisePage(folder / "placed.pdf", 1, 36, false);
+    EXPECT_EQ(DifferentPixels(expected, placed), 0)
+        << c.name << ": " << expected.width << "x" << expected.height << " against " << placed.width << "x"
+        << placed.height;
+  }
+}
+
+std::vector<std::string> RawContents(const std::string& pdf_bytes) {
+  QPDF pdf;
+  pdf.processMemoryFile("pdf", pdf_bytes.data(), pdf_bytes.size());
+  std::vector<std::string> contents;
+  for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+    std::shared_ptr<Buffer> raw = page.getObjectHandle().getKey("/Contents").getRawStreamData();
+    contents.emplace_back(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize());
+  }
+  return contents;
+}
+
+// pdffonts' lines without the object numbers, which differ between documents.
+std::string Fonts(const std::filesystem::path& pdf) {
+  std::istringstream lines(RunTool({"pdffonts", pdf.string()}));
+  std::string fonts;
+  for (std::string line; std::getline(lines, line);) {
+    const size_t end = line.find_last_not_of(" 0123456789");
+    fonts += line.substr(0, end + 1) + "\n";
+  }
+  return fonts;
+}
+
+TEST(EngineImport, ContentFontsAndEncryptedStreamsAreCopiedAsStored) {
+  TempDir folder;
+  WritePdf(folder / "plain.pdf", NumberedPages(3));
+  korvalen::test::Qpdf(folder / "plain.pdf", {"--encrypt", "user", "owner", "256"}, folder / "locked.pdf");
+  for (const char* name : {"plain.pdf", "locked.pdf"}) {
+    MemoryFile source_file(ReadFile(folder / name));
+    Document source = Load(source_file, "user");
+    ASSERT_TRUE(source) << name;
+    const std::string placed = ImportEveryPage(folder, source);
+    WriteFile(folder / "placed.pdf", placed);
+    // The compressed page content of the unlocked document, byte for byte.
+    for (const std::string& content : RawContents(ReadFile(folder / "plain.pdf")))
+      EXPECT_NE(placed.find(content), std::string::npos) << name;
+    EXPECT_EQ(Fonts(folder / "placed.pdf"), Fonts(folder / "plain.pdf")) << name;
+    EXPECT_EQ(RunTool({"pdftotext", (folder / "placed.pdf").string(), "-"}),
+              RunTool({"pdftotext", (folder / "plain.pdf").string(), "-"}))
+        << name;
+  }
+}
+
+TEST(EngineImport, FlatteningForPrintBringsOnlyPrintingAnnotationsIn) {
+  TempDir folder;
+  const std::string appearance = "1 0 0 rg 0 0 60 60 re f";
+  const std::string hidden_appearance = "0 1 0 rg 0 0 60 60 re f";
+  const std::string source_bytes = PdfOfObjects(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Annots [5 0 R 6 0 R] >>",
+       StreamObject("", "0 0 1 rg 0 90 200 10 re f"),
+       "<< /Type /Annot /Subtype /Square /Rect [20 20 80 80] /F 4 /AP << /N 7 0 R >> >>",
+       "<< /Type /Annot /Subtype /Square /Rect [120 20 180 80] /F 6 /AP << /N 8 0 R >> >>",
+       StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 60 60]", appearance),
+       StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 60 60]", hidden_appearance)});
+  for (const bool flatten : {false, true}) {
+    MemoryFile source_file(source_bytes);
+    Document source = Load(source_file);
+    ASSERT_TRUE(source);
+    if (flatten) {
+      Page page = LoadPage(source, 0);
+      EXPECT_EQ(FPDFPage_Flatten(page.get(), FLAT_PRINT), FLATTEN_SUCCESS);
+    }
+    WriteFile(folder / "placed.pdf", ImportEveryPage(folder, source));
+    const Raster raster = RasterisePage(folder / "placed.pdf", 1, 36, false);
+    // 36 dpi: a point is half a pixel.
+    EXPECT_EQ(raster.At(25, 25), flatten ? 0xFF0000u : 0xFFFFFFu) << "flatten " << flatten;
+    EXPECT_EQ(raster.At(75, 25), 0xFFFFFFu) << "flatten " << flatten;
+    EXPECT_EQ(raster.At(50, 2), 0x0000FFu) << "flatten " << flatten;
+  }
+
+  TempDir plain_folder;
+  WritePdf(plain_folder / "plain.pdf", NumberedPages(1));
+  MemoryFile plain_file(ReadFile(plain_folder / "plain.pdf"));
+  Document plain = Load(plain_file);
+  Page plain_page = LoadPage(plain, 0);
+  EXPECT_EQ(FPDFPage_Flatten(plain_page.get(), FLAT_PRINT), FLATTEN_NOTHINGTODO);
+}
+
+TEST(EngineImport, FailuresAreReportedThroughTheLastError) {
+  TempDir folder;
+  WritePdf(folder / "plain.pdf", NumberedPages(1));
+  MemoryFile source_file(ReadFile(folder / "plain.pdf"));
+  Document source = Load(source_file);
+  MemoryFile sheets_file(Sheets(folder, {{595.28, 841.89}}));
+  Document sheets = Load(sheets_file);
+  ASSERT_TRUE(source && sheets);
+
+  EXPECT_FALSE(XObject(FPDF_NewXObjectFromPage(sheets.get(), source.get(), 1)));
+  EXPECT_EQ(FPDF_GetLastError(), static_cast<unsigned long>(FPDF_ERR_PAGE));
+  EXPECT_FALSE(XObject(FPDF_NewXObjectFromPage(sheets.get(), nullptr, 0)));
+
+  XObject form(FPDF_NewXObjectFromPage(sheets.get(), source.get(), 0));
+  ASSERT_TRUE(form);
+  Page sheet = LoadPage(sheets, 0);
+  FPDFPage_InsertObject(sheet.get(), FPDF_NewFormObjectFromXObject(form.get()));
+  ASSERT_TRUE(FPDFPage_GenerateContent(sheet.get()));
+  StringWriter refusing(true);
+  EXPECT_FALSE(FPDF_SaveAsCopy(sheets.get(), &refusing, FPDF_NO_INCREMENTAL));
+  EXPECT_EQ(FPDF_GetLastError(), static_cast<unsigned long>(FPDF_ERR_FILE));
+  // An object never inserted is the caller's to destroy.
+  FPDFPageObj_Destroy(FPDF_NewFormObjectFromXObject(form.get()));
+}
+
+}  // namespace
+}  // namespace korvalen::engine::test
