@@ -5,11 +5,15 @@ on the same queue of the private cupsd, each until the queue's device has the wh
                    --capture FOLDER --job-server SCRIPT --work FOLDER
                    --way "lp=lp -d {queue} -s {document}" [--way ...]
                    [--goal "lp<=1.5"] [--size-goal "input<=1.2"] [--size-goal "tiff2pdf + lp<=3"] [--runs N]
+                   [--job-queue raw-capture --job-capture FOLDER [--job-size-goal 1.2]]
 
 A way is a name and commands separated by " && " (run one after the other, no shell); {document}, {queue}
 and {work} are replaced. A goal bounds the program's median time against a way's; a size goal bounds what
 the device received from the program against the input's size ("input") or against what it received from a
-way. Exits 1 when a goal is missed or the program's output has another page count than the way's.
+way. The device's size is after the queue's own filters; with --job-queue the program prints once more to that
+(raw) queue, whose device receives the job file exactly as the program spooled it, and --job-size-goal bounds
+that file against the input's size. Exits 1 when a goal is missed or the program's output has another page
+count than the way's.
 """
 import argparse
 import os
@@ -91,14 +95,22 @@ def main():
     parser.add_argument("--goal", action="append", default=[])
     parser.add_argument("--size-goal", action="append", default=[])
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--job-queue")
+    parser.add_argument("--job-capture")
+    parser.add_argument("--job-size-goal", type=float)
     args = parser.parse_args()
 
     document = open(args.document, "rb").read()
-    with open(os.path.join(args.work, "job.bin"), "wb") as f:
-        name = ("qvbPF:" + args.job_name + "|").encode()
-        f.write(job_container(name + with_trailer(document, args.fields), args.queue.encode()))
+    name = ("qvbPF:" + args.job_name + "|").encode()
+    script = []
+    for path, queue in (("job", args.queue), ("raw-job", args.job_queue)):
+        if queue is None:
+            continue
+        with open(os.path.join(args.work, path + ".bin"), "wb") as f:
+            f.write(job_container(name + with_trailer(document, args.fields), queue.encode()))
+        script.append('{"path": "/%s", "body_file": "%s"}' % (path, os.path.join(args.work, path + ".bin")))
     with open(os.path.join(args.work, "script.json"), "w") as f:
-        f.write('[{"path": "/job", "body_file": "%s"}]' % os.path.join(args.work, "job.bin"))
+        f.write("[" + ", ".join(script) + "]")
     server = subprocess.Popen([sys.executable, args.job_server, "--script", os.path.join(args.work, "script.json"),
                                "--log", os.path.join(args.work, "requests.jsonl")], stdout=subprocess.PIPE,
                               stderr=subprocess.DEVNULL, text=True)
@@ -126,6 +138,10 @@ def main():
                     times[name].append(seconds)
                 peaks[name] = max(peaks[name], peak)
                 outputs[name] = out
+        job_file = None
+        if args.job_queue:
+            _, _, job_file = timed([[args.program, f"korvalenvi:http://127.0.0.1:{port}/raw-job?id=1"]],
+                                   Capture(args.job_capture), env)
     finally:
         server.terminate()
         server.wait()
@@ -152,6 +168,14 @@ def main():
         verdict = "met" if ratio <= limit else "MISSED"
         status |= ratio > limit
         print(f"korvalen output / {way_name:13s} {ratio:6.3f}  (goal <= {limit}: {verdict})")
+    if job_file:
+        ratio = os.path.getsize(job_file) / len(document)
+        print(f"korvalen job file: {os.path.getsize(job_file)} bytes, {ratio:.3f} x the input", end="")
+        if args.job_size_goal is not None:
+            verdict = "met" if ratio <= args.job_size_goal else "MISSED"
+            status |= ratio > args.job_size_goal
+            print(f"  (goal <= {args.job_size_goal}: {verdict})", end="")
+        print()
     _, size, images, encodings = facts["korvalen"]
     print(f"korvalen output: {pages} pages of {size} pts, {images} images ({', '.join(encodings) or 'none'})")
     for name, (way_pages, _, _, _) in facts.items():

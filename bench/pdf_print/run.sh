@@ -28,4 +28,5 @@ done
   --capture "$testenv/capture/office-600" --job-server "$root/tests/env/job_server.py" --runs "${RUNS:-5}" \
   --way "pdftocairo -pdf + lp=pdftocairo -pdf {document} {work}/pdftocairo.pdf && lp -d {queue} -s {work}/pdftocairo.pdf" \
   --way "lp=lp -d {queue} -s {document}" \
-  --goal "pdftocairo -pdf + lp<=1.0" --goal "lp<=1.5" --size-goal "input<=1.2"
+  --goal "pdftocairo -pdf + lp<=1.0" --goal "lp<=1.5" \
+  --job-queue raw-capture --job-capture "$testenv/capture/raw-capture" --job-size-goal 1.2

@@ -37,6 +37,7 @@ void SaveCopy(Document& document, FPDF_FILEWRITE& writer, bool remove_security) 
   QPDFWriter copy(document.Structure());
   copy.setOutputPipeline(&output);
   copy.setDecodeLevel(qpdf_dl_none);
+  copy.setObjectStreamMode(qpdf_o_generate);
   if (remove_security) copy.setPreserveEncryption(false);
   copy.write();
 }

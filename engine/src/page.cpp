@@ -1,5 +1,7 @@
 #include "page.h"
 
+#include <exception>
+#include <qpdf/Pl_String.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QUtil.hh>
@@ -26,6 +28,16 @@ QPDFObjectHandle DictionaryEntry(QPDFObjectHandle dictionary, const std::string&
   return entry;
 }
 
+bool ReadContent(QPDFPageObjectHelper& page, std::string& content) {
+  try {
+    Pl_String collected("page content", nullptr, content);
+    page.pipeContents(&collected);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 Page::Page(GObjectPtr<PopplerPage> page, PageAttributes attributes, Document& document, int index)
@@ -40,7 +52,8 @@ void Page::InsertObject(std::unique_ptr<PageObject> object) {
 }
 
 // The page's own content is wrapped in q/Q so that whatever state it leaves behind does not move the
-// objects drawn after it.
+// objects drawn after it. A page whose content can be read becomes one stream; one that cannot keeps its
+// streams between two new ones.
 void Page::GenerateContent() {
   if (inserted_.empty()) return;
   QPDF& structure = document_.Structure();
@@ -59,8 +72,14 @@ void Page::GenerateContent() {
     forms.replaceKey(name, object->form);
     drawing += "q " + Operands(object->matrix) + "cm " + name + " Do Q\n";
   }
-  page.addPageContents(QPDFObjectHandle::newStream(&structure, "q\n"), true);
-  page.addPageContents(QPDFObjectHandle::newStream(&structure, drawing), false);
+  std::string content;
+  if (ReadContent(page, content)) {
+    page_object.replaceKey("/Contents",
+                           QPDFObjectHandle::newStream(&structure, "q\n" + content + "\n" + drawing));
+  } else {
+    page.addPageContents(QPDFObjectHandle::newStream(&structure, "q\n"), true);
+    page.addPageContents(QPDFObjectHandle::newStream(&structure, drawing), false);
+  }
   inserted_.clear();
 }
 

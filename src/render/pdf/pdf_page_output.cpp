@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <string>
 
 #include "printer/printer_canvas.h"
 #include "render/memory_stream.h"
@@ -73,6 +74,16 @@ struct WriterBridge : FPDF_FILEWRITE {
 
 }  // namespace
 
+// The engine's document of the drawn sheets, with the copy of the drawing it reads.
+struct PdfPageOutput::Sheets {
+  Sheets(PdfEngine& engine, std::string_view drawn) : drawing(drawn), stream(drawing), document(engine) {
+    document.LoadFromStream(&stream, "");
+  }
+  std::string drawing;
+  MemoryStream stream;
+  TPdfDocument document;
+};
+
 PdfPageOutput::PdfPageOutput(printer::TPrinter& printer, TPdfDocument& document, PdfRenderOptions options)
     : printer_(printer), document_(document), options_(options) {
   // Grey needs the engine's drawing, which blends the page into luminosity.
@@ -104,9 +115,9 @@ void PdfPageOutput::Compose(std::string_view drawn, std::span<const printer::TPl
   const auto check = [&](bool done) {
     if (!done) throw EPdfException(PdfErrorMessage(api.FPDF_GetLastError()));
   };
-  TPdfDocument sheets(document_.Engine());
-  MemoryStream stream(drawn);
-  sheets.LoadFromStream(&stream, "");
+  sheets_.reset();
+  sheets_ = std::make_unique<Sheets>(document_.Engine(), drawn);
+  TPdfDocument& sheets = sheets_->document;
   if (options_.Has(PdfRenderOption::kAnnotations) && document_.PageCount() > 0)
     check(api.FPDFPage_Flatten(document_.Pages(0).Handle(), FLAT_PRINT) != FLATTEN_FAIL);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -33,6 +34,10 @@ class PdfPageOutput : private printer::TPageComposer {
   TPdfDocument& document_;
   const PdfRenderOptions options_;
   bool composing_ = false;
+  // The sheets of the last composed document, let go only after the printer has handed the job over: taking
+  // apart the structure of a long document is work the spooler need not wait for.
+  struct Sheets;
+  std::unique_ptr<Sheets> sheets_;
 };
 
 }  // namespace korvalen::render
