@@ -166,6 +166,10 @@ TEST_F(OfficePrintTest, WordPagesComeOutInTheRequestedOrderOnTheJobsPrinter) {
   Word(JobFile("five.docx", "A|0|N|0|D"), 2);
   const CapturedJob whole = capture_.WaitForNew(1).at(0);
   EXPECT_EQ(PageOrder(whole), (std::vector<int>{1, 2, 3, 4, 5}));
+  // The suite's pages go in as its own content: its font subsets, whose tags it counts up from "BAAAAA",
+  // not subsets that a redrawing makes again under tags of its own.
+  const std::string fonts = RunChecked({"pdffonts", whole.file.string()});
+  EXPECT_NE(fonts.find("AAAAA+"), std::string::npos) << fonts;
   EXPECT_EQ(printer_.Copies(), 2);
   EXPECT_TRUE(recording_.shown().empty());
   EXPECT_EQ(DefaultPrinter(), OtherIsDefault());
