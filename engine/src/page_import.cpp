@@ -37,11 +37,13 @@ Box ToBox(QPDFObjectHandle array) {
   return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
 }
 
-// The box poppler shows: the crop box within the media box, or the media box when the crop box is unusable.
+// The box poppler shows: the crop box within the media box, or the media box when the crop box is unusable;
+// a page without a usable media box is US Letter to it.
 Box DisplayBox(QPDFPageObjectHelper& page) {
   QPDFObjectHandle media_array = page.getMediaBox();
-  if (!Readable(media_array)) throw EngineFailure{FPDF_ERR_FORMAT};
-  const Box media = ToBox(media_array);
+  Box media{0, 0, 612, 792};
+  if (Readable(media_array)) media = ToBox(media_array);
+  if (media.Width() <= 0 || media.Height() <= 0) media = {0, 0, 612, 792};
   QPDFObjectHandle crop_array = page.getCropBox();
   if (!Readable(crop_array)) return media;
   const Box crop = ToBox(crop_array);

@@ -81,14 +81,16 @@ int DifferentPixels(const Raster& a, const Raster& b) {
   return different;
 }
 
-// A 300 x 200 page cropped to (50, 20)-(250, 180): a black bar outside the crop box, blue inside, a red
-// marker in the crop box's top-left corner and a green one in its bottom-right.
-std::string CroppedPage(const std::string& page_entries, bool split_content) {
+// A page drawn for a 300 x 200 media box cropped to (50, 20)-(250, 180): a black bar outside the crop box,
+// blue inside, a red marker in the crop box's top-left corner and a green one in its bottom-right. The boxes
+// are those given.
+std::string CroppedPage(const std::string& page_entries, bool split_content,
+                        const std::string& boxes = "/MediaBox [0 0 300 200] /CropBox [50 20 250 180]") {
   const std::string outside = "0 0 0 rg 0 0 50 200 re f\n0 0 1 rg 50 20 200 160 re f\n";
   const std::string markers = "1 0 0 rg 50 140 40 40 re f\n0 1 0 rg 210 20 40 40 re f\n";
   std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /CropBox [50 20 250 180] /Contents " +
+      "<< /Type /Page /Parent 2 0 R " + boxes + " /Contents " +
           std::string(split_content ? "[4 0 R 5 0 R]" : "4 0 R") + " " + page_entries + " >>"};
   if (split_content) {
     objects.push_back(StreamObject("", outside));
