@@ -144,6 +144,12 @@ extern "C" FPDF_EXPORT void FPDF_CALLCONV FPDFPageObj_Transform(FPDF_PAGEOBJECT 
   if (page_object != nullptr) AsPageObject(page_object)->Transform({a, b, c, d, e, f});
 }
 
+extern "C" FPDF_EXPORT FPDF_BOOL FPDF_CALLCONV FPDFPageObj_SetBlendMode(FPDF_PAGEOBJECT page_object,
+                                                                        FPDF_BYTESTRING blend_mode) {
+  if (page_object == nullptr || blend_mode == nullptr) return 0;
+  return Guarded<FPDF_BOOL>(0, [&] { return AsPageObject(page_object)->SetBlendMode(blend_mode) ? 1 : 0; });
+}
+
 extern "C" FPDF_EXPORT void FPDF_CALLCONV FPDFPageObj_Destroy(FPDF_PAGEOBJECT page_object) {
   delete AsPageObject(page_object);
 }

@@ -70,7 +70,14 @@ void Page::GenerateContent() {
   for (const auto& object : inserted_) {
     const std::string name = resources.getUniqueResourceName("/Fx", suffix);
     forms.replaceKey(name, object->form);
-    drawing += "q " + Operands(object->matrix) + "cm " + name + " Do Q\n";
+    drawing += "q ";
+    if (object->blend_mode != "Normal") {
+      const std::string state = resources.getUniqueResourceName("/Gs", suffix);
+      DictionaryEntry(resources, "/ExtGState")
+          .replaceKey(state, QPDFObjectHandle::parse("<< /BM /" + object->blend_mode + " >>"));
+      drawing += state + " gs ";
+    }
+    drawing += Operands(object->matrix) + "cm " + name + " Do Q\n";
   }
   std::string content;
   if (ReadContent(page, content)) {

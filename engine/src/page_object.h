@@ -2,6 +2,7 @@
 
 #include <array>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <string>
 
 namespace korvalen::engine {
 
@@ -18,9 +19,12 @@ struct FormXObject {
 struct PageObject {
   QPDFObjectHandle form;
   std::array<double, 6> matrix{1, 0, 0, 1, 0, 0};
+  std::string blend_mode = "Normal";  // a PDF blend mode name, without the slash
 
   // Applies (a b c d e f) after the object's matrix, as the PDF operator cm composes.
   void Transform(const std::array<double, 6>& after);
+  // Takes a blend mode of PDF's list (its name without the slash); false, and nothing changes, for any other.
+  bool SetBlendMode(const std::string& name);
 };
 
 }  // namespace korvalen::engine

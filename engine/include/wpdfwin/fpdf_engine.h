@@ -118,6 +118,10 @@ FPDF_EXPORT FPDF_PAGEOBJECT FPDF_CALLCONV FPDF_NewFormObjectFromXObject(FPDF_XOB
 // Applies (a b c d e f) after the object's present matrix, in PDF's order of matrix products.
 FPDF_EXPORT void FPDF_CALLCONV FPDFPageObj_Transform(FPDF_PAGEOBJECT page_object, double a, double b,
                                                      double c, double d, double e, double f);
+// One of PDF's blend modes by name without the slash ("Luminosity"); the object is drawn with it. FALSE for
+// any other name.
+FPDF_EXPORT FPDF_BOOL FPDF_CALLCONV FPDFPageObj_SetBlendMode(FPDF_PAGEOBJECT page_object,
+                                                             FPDF_BYTESTRING blend_mode);
 // For an object that was never inserted into a page.
 FPDF_EXPORT void FPDF_CALLCONV FPDFPageObj_Destroy(FPDF_PAGEOBJECT page_object);
 // The page takes the object over. It is drawn over the page's content once FPDFPage_GenerateContent runs.

@@ -25,6 +25,7 @@ namespace korvalen::render {
   X(FPDF_CloseXObject)                      \
   X(FPDF_NewFormObjectFromXObject)          \
   X(FPDFPageObj_Transform)                  \
+  X(FPDFPageObj_SetBlendMode)               \
   X(FPDFPageObj_Destroy)                    \
   X(FPDFPage_InsertObject)                  \
   X(FPDFPage_GenerateContent)               \

@@ -86,8 +86,7 @@ struct PdfPageOutput::Sheets {
 
 PdfPageOutput::PdfPageOutput(printer::TPrinter& printer, TPdfDocument& document, PdfRenderOptions options)
     : printer_(printer), document_(document), options_(options) {
-  // Grey needs the engine's drawing, which blends the page into luminosity.
-  if (!options_.Has(PdfRenderOption::kGrayscale)) composing_ = printer_.SetPageComposer(this);
+  composing_ = printer_.SetPageComposer(this);
 }
 
 PdfPageOutput::~PdfPageOutput() {
@@ -98,9 +97,17 @@ void PdfPageOutput::Put(int index, const PagePlacement& placement) {
   printer::TPrinterCanvas& canvas = printer_.Canvas();
   TPdfPage& page = document_.Pages(index);
   if (composing_ && canvas.PlacesPages()) {
-    canvas.PlacePage(
-        index, {placement.x, placement.y, placement.x + placement.width, placement.y + placement.height},
-        placement.rotation);
+    const printer::TRect rect{placement.x, placement.y, placement.x + placement.width,
+                              placement.y + placement.height};
+    // Grey: the page is blended into the luminosity of white paper beneath it, as the engine's drawing
+    // does, so text and paths stay vector.
+    if (options_.Has(PdfRenderOption::kGrayscale)) {
+      const printer::TBrush brush = canvas.Brush();
+      canvas.Brush().Color = 0xFFFFFF;
+      canvas.FillRect(rect);
+      canvas.Brush() = brush;
+    }
+    canvas.PlacePage(index, rect, placement.rotation);
   } else {
     page.Draw(canvas.Handle(), placement.x, placement.y, placement.width, placement.height,
               placement.rotation, options_);
@@ -139,6 +146,7 @@ void PdfPageOutput::Compose(std::string_view drawn, std::span<const printer::TPl
     FPDF_PAGEOBJECT object = api.FPDF_NewFormObjectFromXObject(form->second.get());
     check(object != nullptr);
     for (const auto& [a, b, c, d, e, f] : steps) api.FPDFPageObj_Transform(object, a, b, c, d, e, f);
+    if (options_.Has(PdfRenderOption::kGrayscale)) api.FPDFPageObj_SetBlendMode(object, "Luminosity");
     api.FPDFPage_InsertObject(sheet_page, object);
     changed_sheets.insert(placed.sheet);
   }

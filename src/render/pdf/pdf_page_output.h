@@ -14,7 +14,8 @@ namespace korvalen::render {
 
 // Puts the pages of an open PDF document on a printer's sheets. When the printer's documents are PDF, each
 // page goes in as the document's own content (its content stream, fonts and images as they are stored),
-// placed with the page's placement; otherwise, and in grey, the engine draws it. Lives across the printer's
+// placed with the page's placement, in grey blended into the luminosity of white paper; otherwise the engine
+// draws it. Lives across the printer's
 // documents (both halves of manual two-sided printing) and ends before the document does.
 class PdfPageOutput : private printer::TPageComposer {
  public:

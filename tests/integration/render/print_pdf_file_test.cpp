@@ -119,12 +119,22 @@ class PrintPdfFileTest : public ::testing::Test {
   jobs::PrintSession session_{recording_.ui(), printer_, [this] { ++closes_; }};
 };
 
+// pdffonts' lines without the object numbers, which differ between documents.
+std::string Fonts(const std::filesystem::path& pdf) {
+  std::istringstream lines(RunTool({"pdffonts", pdf.string()}));
+  std::string fonts;
+  for (std::string line; std::getline(lines, line);)
+    fonts += line.substr(0, line.find_last_not_of(" 0123456789") + 1) + "\n";
+  return fonts;
+}
+
 TEST_F(PrintPdfFileTest, AllPagesInGrayscaleFittedAsVectorText) {
   Print(JobFile(NumberedPages(3), "1|0|A|0|0|N|0|D|0|0|1"), 2);
   const CapturedJob job = capture_.WaitForNew(1).at(0);
   EXPECT_EQ(PageOrder(job), (std::vector<int>{1, 2, 3}));
   EXPECT_TRUE(std::regex_search(Info(job), std::regex("Pages: +3\n"))) << Info(job);
   EXPECT_EQ(korvalen::test::ImageCount(job.file), 0);
+  EXPECT_EQ(Fonts(job.file), Fonts(folder_ / "doc.pdf")) << "the pages are the document's own content";
   // The red corner marker comes out as a middle gray, and nothing on the page keeps a colour. (Renderers
   // that smooth edges tint the marker's rim a little when they blend it: the pixels are read without.)
   const korvalen::test::Raster raster = korvalen::test::RasterisePage(job.file, 1, 20, false);
@@ -266,15 +276,6 @@ TEST_F(PrintPdfFileTest, UnreadableOptionsReachTheCallerBeforeAnythingPrints) {
   EXPECT_THROW(Print(JobFile(NumberedPages(1), "0|0|-|0|0|N|0|D|0|0|0")), std::runtime_error);
   EXPECT_TRUE(recording_.shown().empty());
   EXPECT_FALSE(printer_.Printing());
-}
-
-// pdffonts' lines without the object numbers, which differ between documents.
-std::string Fonts(const std::filesystem::path& pdf) {
-  std::istringstream lines(RunTool({"pdffonts", pdf.string()}));
-  std::string fonts;
-  for (std::string line; std::getline(lines, line);)
-    fonts += line.substr(0, line.find_last_not_of(" 0123456789") + 1) + "\n";
-  return fonts;
 }
 
 // The pages reach the printer as the document's own content: the same fonts and text, no pictures of them,

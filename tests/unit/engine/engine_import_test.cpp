@@ -228,8 +228,12 @@ TEST(EngineImport, FailuresAreReportedThroughTheLastError) {
   StringWriter refusing(true);
   EXPECT_FALSE(FPDF_SaveAsCopy(sheets.get(), &refusing, FPDF_NO_INCREMENTAL));
   EXPECT_EQ(FPDF_GetLastError(), static_cast<unsigned long>(FPDF_ERR_FILE));
-  // An object never inserted is the caller's to destroy.
-  FPDFPageObj_Destroy(FPDF_NewFormObjectFromXObject(form.get()));
+  // An object never inserted is the caller's to destroy; blend modes are PDF's own.
+  FPDF_PAGEOBJECT loose = FPDF_NewFormObjectFromXObject(form.get());
+  EXPECT_TRUE(FPDFPageObj_SetBlendMode(loose, "Luminosity"));
+  EXPECT_FALSE(FPDFPageObj_SetBlendMode(loose, "Luminosity /BM /Normal"));
+  EXPECT_FALSE(FPDFPageObj_SetBlendMode(loose, nullptr));
+  FPDFPageObj_Destroy(loose);
 }
 
 }  // namespace
