@@ -8,9 +8,12 @@
 #include <cstdarg>
 #include <cstring>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 #include "common/unique_handle.h"
 #include "render/image/jpeg_frame.h"
+#include "render/image/jpeg_strips.h"
 
 namespace korvalen::render {
 namespace {
@@ -171,12 +174,18 @@ bool IsPassableJpeg(const PageFacts& facts, bool grayscale) {
 
 // A strip's JPEG data begins without the tables the file keeps once for all strips (JPEGTables, itself a
 // JPEG stream of tables only): the tables without their end marker, then the strip without its start marker,
-// make a whole JPEG file.
+// make a whole JPEG stream. The strips of a page in many are joined into one file.
 std::optional<PassThroughPage> JpegPage(TIFF* tiff, const PageFacts& facts) {
   uint64_t* counts = nullptr;
-  if (TIFFNumberOfStrips(tiff) != 1 || TIFFGetField(tiff, TIFFTAG_STRIPBYTECOUNTS, &counts) != 1 ||
-      counts == nullptr || counts[0] < 4 || counts[0] > static_cast<uint64_t>(kMaxPageData))
+  const uint32_t strip_count = TIFFNumberOfStrips(tiff);
+  if (strip_count == 0 || TIFFGetField(tiff, TIFFTAG_STRIPBYTECOUNTS, &counts) != 1 || counts == nullptr)
     return std::nullopt;
+  uint64_t total = 0;
+  for (uint32_t i = 0; i < strip_count; ++i) {
+    if (counts[i] < 4 || counts[i] > static_cast<uint64_t>(kMaxPageData)) return std::nullopt;
+    total += counts[i];
+    if (total > static_cast<uint64_t>(kMaxPageData)) return std::nullopt;
+  }
   uint32_t tables_size = 0;
   const unsigned char* tables = nullptr;
   if (TIFFGetField(tiff, TIFFTAG_JPEGTABLES, &tables_size, &tables) != 1) tables_size = 0;
@@ -184,17 +193,34 @@ std::optional<PassThroughPage> JpegPage(TIFF* tiff, const PageFacts& facts) {
                           tables[tables_size - 2] == 0xFF && tables[tables_size - 1] == 0xD9;
   if (tables_size != 0 && !has_tables) return std::nullopt;
 
-  security::PlainBytes strip(static_cast<size_t>(counts[0]));
-  const tmsize_t got = TIFFReadRawStrip(tiff, 0, strip.data(), static_cast<tmsize_t>(strip.size()));
-  if (got < 4 || static_cast<unsigned char>(strip[0]) != 0xFF || static_cast<unsigned char>(strip[1]) != 0xD8)
-    return std::nullopt;
+  std::vector<security::PlainBytes> streams;
+  for (uint32_t i = 0; i < strip_count; ++i) {
+    security::PlainBytes strip(static_cast<size_t>(counts[i]));
+    const tmsize_t got = TIFFReadRawStrip(tiff, i, strip.data(), static_cast<tmsize_t>(strip.size()));
+    if (got < 4 || static_cast<unsigned char>(strip[0]) != 0xFF ||
+        static_cast<unsigned char>(strip[1]) != 0xD8)
+      return std::nullopt;
+    security::PlainBytes& stream = streams.emplace_back();
+    if (has_tables) {
+      stream.assign(tables, tables + tables_size - 2);
+      stream.insert(stream.end(), strip.begin() + 2, strip.begin() + got);
+    } else {
+      strip.resize(static_cast<size_t>(got));
+      stream = std::move(strip);
+    }
+  }
   PassThroughPage page;
-  if (has_tables) {
-    page.data.assign(tables, tables + tables_size - 2);
-    page.data.insert(page.data.end(), strip.begin() + 2, strip.begin() + got);
+  if (streams.size() == 1) {
+    page.data = std::move(streams[0]);
   } else {
-    strip.resize(static_cast<size_t>(got));
-    page.data = std::move(strip);
+    uint32_t rows_per_strip = facts.height;
+    Field(tiff, TIFFTAG_ROWSPERSTRIP, rows_per_strip);
+    std::vector<std::string_view> views;
+    for (const security::PlainBytes& stream : streams) views.emplace_back(stream.data(), stream.size());
+    std::optional<security::PlainBytes> joined =
+        JoinJpegStrips(views, facts.width, facts.height, rows_per_strip);
+    if (!joined) return std::nullopt;
+    page.data = std::move(*joined);
   }
 
   // The whole file must be what a PDF reader decodes to this page, frame and all.

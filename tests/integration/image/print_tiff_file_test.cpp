@@ -316,7 +316,7 @@ TEST_F(PrintTiffFileTest, BlackAndWhitePagesGoInAsGroup4Data) {
   EXPECT_TRUE(Near(*first_ink, Expected(0, top, width / 2, top + height / 2, kDpi))) << *first_ink;
 }
 
-TEST_F(PrintTiffFileTest, JpegPagesInOneStripGoInAsTheirJpegData) {
+TEST_F(PrintTiffFileTest, JpegPagesGoInAsTheirJpegData) {
   // A blue page with a red marker in its top-left corner, JPEG-compressed by libtiff (YCbCr).
   const std::string rgb = (folder_.path() / "rgb.tif").string();
   Convert({"-size", "400x300", "xc:blue", "-fill", "red", "-draw", "rectangle 0,0 79,59", "-density", "100",
@@ -326,9 +326,12 @@ TEST_F(PrintTiffFileTest, JpegPagesInOneStripGoInAsTheirJpegData) {
     std::string fields;
     std::string encoding;
   };
+  // One strip; strips of one and of three rows of 16 x 16 coding units (YCbCr at half size both ways),
+  // joined; in grey, decoded.
   const std::vector<Case> cases = {{"100000", "0|A|0|0|0|D|0|0|1", "jpeg"},
-                                   {"16", "0|A|0|0|0|D|0|0|1", "image"},       // many strips: decoded
-                                   {"100000", "1|A|0|0|0|D|0|0|1", "image"}};  // grayscale: decoded
+                                   {"16", "0|A|0|0|0|D|0|0|1", "jpeg"},
+                                   {"48", "0|A|0|0|0|D|0|0|1", "jpeg"},
+                                   {"100000", "1|A|0|0|0|D|0|0|1", "image"}};
   for (const Case& c : cases) {
     const std::string made = (folder_.path() / "jpeg.tif").string();
     korvalen::test::RunTool({"tiffcp", "-c", "jpeg", "-r", c.rows_per_strip, rgb, made});
