@@ -1,24 +1,15 @@
 #include "app/main_form.h"
 
 #include <chrono>
+#include <exception>
 
-#include "commands/listed_devices_setting.h"
-#include "commands/print_job_command.h"
-#include "commands/printer_reports.h"
 #include "commands/version_report.h"
-#include "jobs/client_print_job.h"
-#include "printer/printer_instance.h"
-#include "render/document_paths_table.h"
 #include "settings/client_version.h"
 #include "settings/settings_file.h"
 
 namespace korvalen::app {
 
-TfrmMain::TfrmMain(platform::UserInterface& ui)
-    : ui_(ui),
-      session_(ui, printer::Printer(), [this] { Close(); }),
-      document_paths_(render::BuiltInDocumentPaths()) {
-  session_.listed_devices = commands::ListedDevicesSetting();
+TfrmMain::TfrmMain(platform::UserInterface& ui) : ui_(ui) {
   FormCreate();
 }
 
@@ -36,12 +27,20 @@ void TfrmMain::ReportUnavailable(const std::string& command) {
   Close();
 }
 
+commands::PrintingModule* TfrmMain::Printing() {
+  if (!printing_) {
+    try {
+      printing_.emplace(ui_, [this] { Close(); });
+    } catch (const std::exception& error) {
+      ui_.ShowErrorBox(error.what());
+      return nullptr;
+    }
+  }
+  return &printing_->get();
+}
+
 void TfrmMain::ProcessPrintJob(const std::string& url) {
-  commands::ProcessPrintJob(ui_, url, session_.download,
-                            [this](std::string_view data, const net::JobSlice& job) {
-                              jobs::ProcessClientPrintJob(session_, document_paths_, data, job.start,
-                                                          job.content_length, job.record_length);
-                            });
+  if (commands::PrintingModule* printing = Printing()) printing->ProcessPrintJob(url);
   Close();
 }
 void TfrmMain::Ping(const std::string& url) {
@@ -49,11 +48,11 @@ void TfrmMain::Ping(const std::string& url) {
   Close();
 }
 void TfrmMain::SendInstalledPrinters(const std::string& url) {
-  commands::SendInstalledPrinters(ui_, printer::Printer(), url);
+  if (commands::PrintingModule* printing = Printing()) printing->SendInstalledPrinters(url);
   Close();
 }
 void TfrmMain::SendInstalledPrintersInfo(const std::string& url) {
-  commands::SendInstalledPrintersInfo(ui_, printer::Printer(), url);
+  if (commands::PrintingModule* printing = Printing()) printing->SendInstalledPrintersInfo(url);
   Close();
 }
 void TfrmMain::SendInstalledVersion(const std::string& url) {

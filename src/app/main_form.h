@@ -1,17 +1,18 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/dispatcher.h"
-#include "jobs/document_paths.h"
-#include "jobs/print_session.h"
+#include "commands/printing_module_loader.h"
 #include "platform/user_interface.h"
 
 namespace korvalen::app {
 
 // The main window. It is never put on screen: creating it reads the client version, its first showing runs
-// the dispatcher, and closing it ends the program once the dispatcher has returned.
+// the dispatcher, and closing it ends the program once the dispatcher has returned. The printing commands
+// go to the printing module, which it loads the first time one of them runs.
 class TfrmMain final : public CommandTarget {
  public:
   explicit TfrmMain(platform::UserInterface& ui);
@@ -35,12 +36,11 @@ class TfrmMain final : public CommandTarget {
 
  private:
   void ReportUnavailable(const std::string& command);
+  // The printing module, loaded on first use; null, after an error box, when it cannot be.
+  commands::PrintingModule* Printing();
 
   platform::UserInterface& ui_;
-  // What the jobs of this run share: the printer's selection, the download's job state, the custom paper
-  // size.
-  jobs::PrintSession session_;
-  jobs::DocumentPaths document_paths_;
+  std::optional<commands::LoadedPrintingModule> printing_;
   std::string lbl_version_ = "[Version]";
   bool closed_ = false;
 };

@@ -1,17 +1,23 @@
 #include "app/program.h"
 
+#include <optional>
+
 #include "app/main_form.h"
+#include "commands/printing_module_loader.h"
 #include "platform/run_folder.h"
-#include "printer/settings_undo.h"
 
 namespace korvalen::app {
 namespace {
 
 // A run that was killed left its job files and perhaps a printer setting changed; every start puts that
-// right before it does anything else.
-void TidyAfterKilledRuns() {
+// right before it does anything else. Only a recorded change of a printer setting loads the printing module.
+void TidyAfterKilledRuns(platform::UserInterface& ui) {
   try {
-    platform::SweepEndedRuns(printer::UndoSettingChange);
+    std::optional<commands::LoadedPrintingModule> printing;
+    platform::SweepEndedRuns([&](const std::string& undo) {
+      if (!printing) printing.emplace(ui, [] {});
+      return printing->get().UndoSettingChange(undo);
+    });
   } catch (const std::exception&) {
     // A temporary folder that is not ours is reported by the first job that needs it; the command itself
     // must not fail for it.
@@ -21,7 +27,7 @@ void TidyAfterKilledRuns() {
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& arguments, platform::UserInterface& ui) {
-  TidyAfterKilledRuns();
+  TidyAfterKilledRuns(ui);
   try {
     TfrmMain main_form(ui);
     main_form.FormShow(arguments);

@@ -10,14 +10,15 @@ namespace {
 
 class ProgramRun : public testing::Test {
  protected:
-  ProcessResult Run(const std::vector<std::string>& arguments, const std::string& input = "") {
+  ProcessResult Run(const std::vector<std::string>& arguments, const std::string& input = "",
+                    const std::filesystem::path& program = ProgramPath()) {
     ProcessOptions options;
     options.env = BaseEnvironment();
     options.env["HOME"] = home_.path();
     options.env["XDG_CONFIG_HOME"] = home_.path();
     options.env["TMPDIR"] = home_.path();
     options.input = input;
-    std::vector<std::string> argv = {ProgramPath().string()};
+    std::vector<std::string> argv = {program.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return RunProcess(argv, options);
   }
@@ -25,6 +26,29 @@ class ProgramRun : public testing::Test {
 
   TempDir home_;
 };
+
+// A program without its printing module beside it still answers the commands that do not print; the others
+// say what is wrong with the installation.
+TEST_F(ProgramRun, WithoutThePrintingModuleOnlyThePrintingCommandsFail) {
+  TempDir folder;
+  const std::filesystem::path alone = folder / "korvalen";
+  std::filesystem::copy_file(ProgramPath(), alone);
+  std::filesystem::permissions(alone, std::filesystem::perms::owner_all);
+
+  ProcessResult r = Run({"-proxyPort:8080"}, "", alone);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(ReadFile(SettingsFile()).find("8080"), std::string::npos);
+
+  for (const char* command :
+       {"-getPrinters:http://127.0.0.1:9/printers", "korvalenvi:http://127.0.0.1:9/job"}) {
+    r = Run({command}, "", alone);
+    EXPECT_EQ(r.exit_code, 1) << command;
+    EXPECT_NE(r.err.find("\nthe printing module of this installation is missing or of another version\n"),
+              std::string::npos)
+        << command << ": " << r.err;
+  }
+}
 
 TEST_F(ProgramRun, NoArgumentsShowsNothing) {
   ProcessResult r = Run({});
