@@ -1,5 +1,3 @@
-#include "settings/secret_store.h"
-
 #include <fcntl.h>
 #include <libsecret/secret.h>
 #include <openssl/evp.h>
@@ -8,11 +6,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <stdexcept>
 
 #include "common/base64.h"
+#include "platform/dynamic_library.h"
 #include "platform/unique_fd.h"
+#include "settings/secret_store.h"
 
 namespace korvalen::settings {
 namespace {
@@ -44,10 +45,62 @@ bool KeyringReachable() {
   return bus != nullptr && bus[0] != '\0';
 }
 
-struct GErrorFree {
-  void operator()(GError* e) const { g_error_free(e); }
+// The Secret Service client library, loaded the first time a keyring is used, so that a run that never
+// stores or reads a proxy password does not map it with its D-Bus and crypto libraries.
+struct SecretService {
+  platform::DynamicLibrary secret;
+  platform::DynamicLibrary glib;
+  decltype(&secret_password_store_sync) store = nullptr;
+  decltype(&secret_password_lookup_sync) lookup = nullptr;
+  decltype(&secret_password_clear_sync) clear = nullptr;
+  decltype(&secret_password_free) free_password = nullptr;
+  decltype(&g_error_free) free_error = nullptr;
 };
-using UniqueGError = std::unique_ptr<GError, GErrorFree>;
+
+template <typename Function>
+bool Resolve(const platform::DynamicLibrary& library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(library.Symbol(name));
+  return function != nullptr;
+}
+
+std::unique_ptr<SecretService> LoadSecretService() {
+  try {
+    auto service = std::make_unique<SecretService>();
+    // Both register types with GLib: they stay mapped for the rest of the process.
+    service->secret = platform::DynamicLibrary::System("libsecret-1.so.0", /*keep_mapped=*/true);
+    service->glib = platform::DynamicLibrary::System("libglib-2.0.so.0", /*keep_mapped=*/true);
+    if (Resolve(service->secret, "secret_password_store_sync", service->store) &&
+        Resolve(service->secret, "secret_password_lookup_sync", service->lookup) &&
+        Resolve(service->secret, "secret_password_clear_sync", service->clear) &&
+        Resolve(service->secret, "secret_password_free", service->free_password) &&
+        Resolve(service->glib, "g_error_free", service->free_error))
+      return service;
+  } catch (const std::exception&) {
+  }
+  return nullptr;
+}
+
+// Null when the library is not installed: the key file serves then.
+const SecretService* Service() {
+  static const std::unique_ptr<SecretService> service = LoadSecretService();
+  return service.get();
+}
+
+// Frees an error that the library reported.
+class ServiceError {
+ public:
+  explicit ServiceError(const SecretService& service) : service_(service) {}
+  ~ServiceError() {
+    if (error_ != nullptr) service_.free_error(error_);
+  }
+  ServiceError(const ServiceError&) = delete;
+  ServiceError& operator=(const ServiceError&) = delete;
+  GError** out() { return &error_; }
+
+ private:
+  const SecretService& service_;
+  GError* error_ = nullptr;
+};
 
 std::string RandomBytes(size_t count) {
   std::string bytes(count, '\0');
@@ -115,14 +168,14 @@ bool SecretStore::IsProtected(std::string_view stored) {
 }
 
 std::string SecretStore::Protect(std::string_view secret) const {
-  if (KeyringReachable()) {
+  const SecretService* service = KeyringReachable() ? Service() : nullptr;
+  if (service != nullptr) {
     std::string id = RandomId();
-    GError* raw_error = nullptr;
+    ServiceError error(*service);
     std::string value(secret);
-    gboolean stored =
-        secret_password_store_sync(KeyringSchema(), SECRET_COLLECTION_DEFAULT, "Korvalen proxy password",
-                                   value.c_str(), nullptr, &raw_error, "id", id.c_str(), nullptr);
-    UniqueGError error(raw_error);
+    const gboolean stored =
+        service->store(KeyringSchema(), SECRET_COLLECTION_DEFAULT, "Korvalen proxy password", value.c_str(),
+                       nullptr, error.out(), "id", id.c_str(), nullptr);
     if (stored) return std::string(kKeyringMarker) + id;
     // No keyring service answered, or it refused: the key file serves.
   }
@@ -133,24 +186,24 @@ std::string SecretStore::Reveal(std::string_view stored) const {
   if (stored.starts_with(kSealedMarker)) return DecryptWithKeyFile(stored.substr(kSealedMarker.size()));
   if (!stored.starts_with(kKeyringMarker)) return std::string(stored);
   std::string id(stored.substr(kKeyringMarker.size()));
-  if (!KeyringReachable())
+  const SecretService* service = KeyringReachable() ? Service() : nullptr;
+  if (service == nullptr)
     throw std::runtime_error("the keyring that holds the proxy password is not reachable");
-  GError* raw_error = nullptr;
-  gchar* secret =
-      secret_password_lookup_sync(KeyringSchema(), nullptr, &raw_error, "id", id.c_str(), nullptr);
-  UniqueGError error(raw_error);
+  ServiceError error(*service);
+  gchar* secret = service->lookup(KeyringSchema(), nullptr, error.out(), "id", id.c_str(), nullptr);
   if (secret == nullptr) throw std::runtime_error("the proxy password is not in the keyring");
   std::string result(secret);
-  secret_password_free(secret);
+  service->free_password(secret);
   return result;
 }
 
 void SecretStore::Forget(std::string_view stored) const noexcept {
   if (!stored.starts_with(kKeyringMarker) || !KeyringReachable()) return;
+  const SecretService* service = Service();
+  if (service == nullptr) return;
   std::string id(stored.substr(kKeyringMarker.size()));
-  GError* raw_error = nullptr;
-  secret_password_clear_sync(KeyringSchema(), nullptr, &raw_error, "id", id.c_str(), nullptr);
-  UniqueGError error(raw_error);
+  ServiceError error(*service);
+  service->clear(KeyringSchema(), nullptr, error.out(), "id", id.c_str(), nullptr);
 }
 
 std::string SecretStore::EncryptWithKeyFile(std::string_view secret) const {

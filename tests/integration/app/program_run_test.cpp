@@ -50,6 +50,28 @@ TEST_F(ProgramRun, WithoutThePrintingModuleOnlyThePrintingCommandsFail) {
   }
 }
 
+// What the loader maps for a proxy switch: the program's own few libraries, not the printing stack, the HTTP
+// client or the keyring's client (a port is no secret).
+TEST_F(ProgramRun, AProxySwitchMapsOnlyWhatTheSettingsNeed) {
+  TempDir trace;
+  ProcessOptions options;
+  options.env = BaseEnvironment();
+  options.env["HOME"] = home_.path();
+  options.env["XDG_CONFIG_HOME"] = home_.path();
+  options.env["TMPDIR"] = home_.path();
+  options.env["LD_DEBUG"] = "files";
+  options.env["LD_DEBUG_OUTPUT"] = (trace / "loader").string();
+  const ProcessResult r = RunProcess({ProgramPath().string(), "-proxyPort:8080"}, options);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::string loaded;
+  for (const auto& entry : std::filesystem::directory_iterator(trace.path()))
+    loaded += ReadFile(entry.path());
+  ASSERT_NE(loaded.find("libstdc++"), std::string::npos) << "the loader's trace is read";
+  for (const char* library :
+       {"korvalen-printing.so", "libcups", "libcairo", "libcurl", "libsecret", "libglib"})
+    EXPECT_EQ(loaded.find(library), std::string::npos) << library;
+}
+
 TEST_F(ProgramRun, NoArgumentsShowsNothing) {
   ProcessResult r = Run({});
   EXPECT_EQ(r.exit_code, 0);
