@@ -25,3 +25,18 @@ for cmd in /bin/true "$program" "$program -proxyPort:8080"; do
   rss=$( { /usr/bin/time -f %M $cmd; } 2>&1 >/dev/null | tail -1)
   printf '  %-40s %s\n' "$cmd" "$rss"
 done
+
+# What the loader does before main: libraries mapped and the dynamic loader's own time, for a plain run and
+# for a ping of a port where nothing listens (the ping loads the HTTP client, then fails at once).
+echo
+echo "Libraries mapped and dynamic loader time (cycles) before main:"
+for run in "no arguments|" "-proxyPort:8080|-proxyPort:8080" "ping|korvalenvi:zeltping http://127.0.0.1:9/ping?id=1"; do
+  name=${run%%|*}
+  argument=${run#*|}
+  rm -f "$home"/loader.*
+  LD_DEBUG=files LD_DEBUG_OUTPUT="$home/loader" "$program" ${argument:+"$argument"} >/dev/null 2>&1 || true
+  libraries=$(cat "$home"/loader.* | grep -c "calling init" || true)
+  cycles=$( (LD_DEBUG=statistics "$program" ${argument:+"$argument"} 2>&1 >/dev/null || true) |
+    sed -n 's/.*total startup time in dynamic loader: \([0-9]*\) cycles.*/\1/p' | head -n 1)
+  printf '  %-28s %3s libraries  %10s cycles\n' "korvalen $name" "$libraries" "$cycles"
+done

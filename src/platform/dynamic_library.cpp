@@ -20,7 +20,8 @@ DynamicLibrary DynamicLibrary::System(const std::string& file_name, bool keep_ma
   // A bare name without a folder: dlopen searches only the system's folders for it, never the current one.
   if (file_name.find('/') != std::string::npos)
     throw std::runtime_error("not a bare library name: " + file_name);
-  void* handle = dlopen(file_name.c_str(), RTLD_NOW | RTLD_LOCAL | (keep_mapped ? RTLD_NODELETE : 0));
+  // A system library binds its functions on first call, as it does when a program links it.
+  void* handle = dlopen(file_name.c_str(), RTLD_LAZY | RTLD_LOCAL | (keep_mapped ? RTLD_NODELETE : 0));
   if (handle == nullptr) {
     const char* why = dlerror();
     throw std::runtime_error(why != nullptr ? why : "cannot load " + file_name);
