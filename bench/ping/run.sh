@@ -1,6 +1,6 @@
 #!/bin/bash
 # One ping of a local server by the program, against curl doing the same GET, whole process each, in one
-# hyperfine run; over plain HTTP and over HTTPS. Goal: the program takes at most 1.3 times curl's wall time.
+# hyperfine run; over plain HTTP and over HTTPS. Goal: the program takes at most 1.1 times curl's wall time.
 #
 #   bench/ping/run.sh [path/to/korvalen]      (default: build/bin/korvalen)
 #
@@ -10,7 +10,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 program=$(realpath "${1:-$root/build/bin/korvalen}")
-goal=1.3
+goal=1.1
 work=$(mktemp -d)
 servers=()
 
