@@ -17,7 +17,7 @@ std::string Bytes(std::initializer_list<int> values) {
   return bytes;
 }
 
-struct StripSpec {
+struct StripLayout {
   unsigned width = 40;
   unsigned rows = 16;
   int frame_marker = 0xC0;
@@ -30,7 +30,7 @@ struct StripSpec {
   std::string coded = Bytes({0x12, 0xFF, 0x00, 0x34});
 };
 
-std::string Strip(const StripSpec& s) {
+std::string Strip(const StripLayout& s) {
   std::string strip = Bytes({0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x04, 0x00, s.table_byte});
   const int length = 8 + 3 * s.components;
   strip += Bytes({0xFF, s.frame_marker, 0, length, s.precision, int(s.rows >> 8), int(s.rows & 0xFF),
@@ -51,7 +51,7 @@ std::optional<security::PlainBytes> Join(const std::vector<std::string>& strips,
 }
 
 TEST(JpegStripsTest, StripsJoinWithARestartIntervalOfOneStrip) {
-  StripSpec last;
+  StripLayout last;
   last.rows = 5;
   last.coded = Bytes({0x56});
   const std::vector<std::string> strips = {Strip({}), Strip({}), Strip(last)};
@@ -67,7 +67,7 @@ TEST(JpegStripsTest, StripsJoinWithARestartIntervalOfOneStrip) {
   EXPECT_EQ(std::string(joined->begin(), joined->end()), expected);
 
   // Grey: a unit is 8 x 8 whatever the sampling factors say; restart markers count round after RST7.
-  StripSpec grey;
+  StripLayout grey;
   grey.components = 1;
   grey.rows = 8;
   std::vector<std::string> grey_strips(10, Strip(grey));
@@ -81,9 +81,9 @@ TEST(JpegStripsTest, StripsJoinWithARestartIntervalOfOneStrip) {
 
 TEST(JpegStripsTest, StripsThatWouldNeedCodingAgainAreNotJoined) {
   auto with = [](auto change) {
-    StripSpec spec;
-    change(spec);
-    return Strip(spec);
+    StripLayout layout;
+    change(layout);
+    return Strip(layout);
   };
   const std::string plain = Strip({});
   const struct {
@@ -91,43 +91,45 @@ TEST(JpegStripsTest, StripsThatWouldNeedCodingAgainAreNotJoined) {
     std::vector<std::string> strips;
     unsigned height, rows_per_strip;
   } cases[] = {
-      {"another quantisation table", {plain, with([](StripSpec& s) { s.table_byte = 2; })}, 32, 16},
+      {"another quantisation table", {plain, with([](StripLayout& s) { s.table_byte = 2; })}, 32, 16},
       {"a restart interval of its own",
-       {with([](StripSpec& s) {
+       {with([](StripLayout& s) {
           s.extra_header = Bytes({0xFF, 0xDD, 0, 4, 0, 1});
         }),
         plain},
        32,
        16},
       {"restart markers in the coded data",
-       {plain, with([](StripSpec& s) {
+       {plain, with([](StripLayout& s) {
           s.coded = Bytes({0x12, 0xFF, 0xD0, 0x34});
         })},
        32,
        16},
       {"a second scan",
-       {plain, with([](StripSpec& s) {
+       {plain, with([](StripLayout& s) {
           s.coded += Bytes({0xFF, 0xDA, 0, 2});
         })},
        32,
        16},
       {"a progressive frame",
-       {with([](StripSpec& s) { s.frame_marker = 0xC2; }), with([](StripSpec& s) { s.frame_marker = 0xC2; })},
+       {with([](StripLayout& s) { s.frame_marker = 0xC2; }),
+        with([](StripLayout& s) { s.frame_marker = 0xC2; })},
        32,
        16},
       {"12-bit samples",
-       {with([](StripSpec& s) { s.precision = 12; }), with([](StripSpec& s) { s.precision = 12; })},
+       {with([](StripLayout& s) { s.precision = 12; }), with([](StripLayout& s) { s.precision = 12; })},
        32,
        16},
       {"strips that end inside a row of coding units",
-       {with([](StripSpec& s) { s.rows = 8; }), with([](StripSpec& s) { s.rows = 8; })},
+       {with([](StripLayout& s) { s.rows = 8; }), with([](StripLayout& s) { s.rows = 8; })},
        16,
        8},
       {"a strip of another height", {plain, plain}, 30, 16},
       {"more strips than the picture has", {plain, plain, plain}, 32, 16},
-      {"a strip of another width", {plain, with([](StripSpec& s) { s.width = 48; })}, 32, 16},
+      {"a strip of another width", {plain, with([](StripLayout& s) { s.width = 48; })}, 32, 16},
       {"scans of only some components",
-       {with([](StripSpec& s) { s.scan_components = 1; }), with([](StripSpec& s) { s.scan_components = 1; })},
+       {with([](StripLayout& s) { s.scan_components = 1; }),
+        with([](StripLayout& s) { s.scan_components = 1; })},
        32,
        16},
       {"no end of image", {plain, plain.substr(0, plain.size() - 2)}, 32, 16},
