@@ -12,16 +12,16 @@ namespace korvalen::net {
 
 // Owners of the libcurl objects; each is released on every way out.
 struct CurlEasyDeleter {
-  void operator()(CURL* handle) const { Curl().easy_cleanup(handle); }
+  void operator()(CURL* handle) const { Curl().curl_easy_cleanup(handle); }
 };
 struct CurlSlistDeleter {
-  void operator()(curl_slist* list) const { Curl().slist_free_all(list); }
+  void operator()(curl_slist* list) const { Curl().curl_slist_free_all(list); }
 };
 struct CurlUrlDeleter {
-  void operator()(CURLU* url) const { Curl().url_cleanup(url); }
+  void operator()(CURLU* url) const { Curl().curl_url_cleanup(url); }
 };
 struct CurlTextDeleter {
-  void operator()(char* text) const { Curl().free(text); }
+  void operator()(char* text) const { Curl().curl_free(text); }
 };
 
 using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;

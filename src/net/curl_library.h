@@ -4,24 +4,34 @@
 
 namespace korvalen::net {
 
-// The functions of libcurl that the transport calls. The library is loaded the first time an exchange
-// starts, so that a run without one (a proxy switch) does not map it with its many libraries.
+// Every libcurl function the transport calls: one row each.
+#define KORVALEN_CURL_FUNCTIONS(X) \
+  X(curl_easy_init)                \
+  X(curl_easy_cleanup)             \
+  X(curl_easy_setopt)              \
+  X(curl_easy_getinfo)             \
+  X(curl_easy_perform)             \
+  X(curl_easy_strerror)            \
+  X(curl_slist_append)             \
+  X(curl_slist_free_all)           \
+  X(curl_url)                      \
+  X(curl_url_cleanup)              \
+  X(curl_url_get)                  \
+  X(curl_url_set)                  \
+  X(curl_free)
+
+// The functions of libcurl, each with the signature of its declaration. The library is loaded the first
+// time an exchange starts, so that a run without one (a proxy switch) does not map it with its many
+// libraries.
 struct CurlLibrary {
-  decltype(&curl_easy_init) easy_init = nullptr;
-  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
-  decltype(&curl_easy_setopt) easy_setopt = nullptr;
-  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
-  decltype(&curl_easy_perform) easy_perform = nullptr;
-  decltype(&curl_easy_strerror) easy_strerror = nullptr;
-  decltype(&curl_slist_append) slist_append = nullptr;
-  decltype(&curl_slist_free_all) slist_free_all = nullptr;
-  decltype(&curl_url) url = nullptr;
-  decltype(&curl_url_cleanup) url_cleanup = nullptr;
-  decltype(&curl_url_get) url_get = nullptr;
-  decltype(&curl_url_set) url_set = nullptr;
-  decltype(&curl_free) free = nullptr;
+#define KORVALEN_CURL_FUNCTION(name) decltype(&::name) name = nullptr;
+  KORVALEN_CURL_FUNCTIONS(KORVALEN_CURL_FUNCTION)
+#undef KORVALEN_CURL_FUNCTION
 };
 
+// libcurl's headers may define curl_easy_setopt and curl_easy_getinfo as type-checking macros: call those two
+// as (Curl().curl_easy_setopt)(...), which the macros leave alone.
+//
 // Loads libcurl on first use; throws std::runtime_error with the loader's text when it cannot be loaded or
 // lacks a function.
 const CurlLibrary& Curl();

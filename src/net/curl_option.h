@@ -13,10 +13,10 @@ namespace korvalen::net {
 // never something to continue without.
 template <typename Value>
 void SetCurlOption(CURL* handle, CURLoption option, Value value) {
-  const CURLcode code = Curl().easy_setopt(handle, option, value);
+  const CURLcode code = (Curl().curl_easy_setopt)(handle, option, value);
   if (code != CURLE_OK)
     throw std::runtime_error("The HTTP client refused option " + std::to_string(static_cast<int>(option)) +
-                             ": " + Curl().easy_strerror(code));
+                             ": " + Curl().curl_easy_strerror(code));
 }
 
 }  // namespace korvalen::net

@@ -127,13 +127,13 @@ int CurlTransport::Perform(const std::string& url, const Request& request, TlsVe
 
   error_[0] = '\0';
   callback_failure_.clear();
-  const CURLcode code = Curl().easy_perform(handle_.get());
+  const CURLcode code = Curl().curl_easy_perform(handle_.get());
   if (code != CURLE_OK && (!callback_failure_.empty() || StalledAfterRequest(code)))
     throw TransferRefused(FailureText(code));
   if (code != CURLE_OK) throw RequestError(FailureText(code));
 
   long status = 0;
-  Curl().easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &status);
+  (Curl().curl_easy_getinfo)(handle_.get(), CURLINFO_RESPONSE_CODE, &status);
   return status > 0 && status <= 999 ? static_cast<int>(status) : 0;
 }
 
@@ -160,7 +160,7 @@ std::string CurlTransport::FailureText(CURLcode code) const {
   if (code == CURLE_OUT_OF_MEMORY && headers_.ResponseStarted())
     return "A header line of the answer is longer than the " + std::to_string(CURL_MAX_HTTP_HEADER) +
            " bytes the HTTP client accepts";
-  return Curl().easy_strerror(code);
+  return Curl().curl_easy_strerror(code);
 }
 
 // The same time-out ends a connection or handshake that does not finish (a failure the next protocol
@@ -168,7 +168,8 @@ std::string CurlTransport::FailureText(CURLcode code) const {
 bool CurlTransport::StalledAfterRequest(CURLcode code) const {
   if (code != CURLE_OPERATION_TIMEDOUT) return false;
   curl_off_t request_sent_after = 0;
-  return Curl().easy_getinfo(handle_.get(), CURLINFO_PRETRANSFER_TIME_T, &request_sent_after) == CURLE_OK &&
+  return (Curl().curl_easy_getinfo)(handle_.get(), CURLINFO_PRETRANSFER_TIME_T, &request_sent_after) ==
+             CURLE_OK &&
          request_sent_after > 0;
 }
 

@@ -12,6 +12,7 @@
 
 #include "common/base64.h"
 #include "platform/dynamic_library.h"
+#include "platform/entry_point_binding.h"
 #include "platform/unique_fd.h"
 #include "settings/secret_store.h"
 
@@ -57,27 +58,25 @@ struct SecretService {
   decltype(&g_error_free) free_error = nullptr;
 };
 
-template <typename Function>
-bool Resolve(const platform::DynamicLibrary& library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(library.Symbol(name));
-  return function != nullptr;
-}
+constexpr char kSecretFile[] = "libsecret-1.so.0";
+constexpr char kGlibFile[] = "libglib-2.0.so.0";
 
 std::unique_ptr<SecretService> LoadSecretService() {
   try {
     auto service = std::make_unique<SecretService>();
     // Both register types with GLib: they stay mapped for the rest of the process.
-    service->secret = platform::DynamicLibrary::System("libsecret-1.so.0", /*keep_mapped=*/true);
-    service->glib = platform::DynamicLibrary::System("libglib-2.0.so.0", /*keep_mapped=*/true);
-    if (Resolve(service->secret, "secret_password_store_sync", service->store) &&
-        Resolve(service->secret, "secret_password_lookup_sync", service->lookup) &&
-        Resolve(service->secret, "secret_password_clear_sync", service->clear) &&
-        Resolve(service->secret, "secret_password_free", service->free_password) &&
-        Resolve(service->glib, "g_error_free", service->free_error))
-      return service;
+    service->secret = platform::DynamicLibrary::System(kSecretFile, /*keep_mapped=*/true);
+    service->glib = platform::DynamicLibrary::System(kGlibFile, /*keep_mapped=*/true);
+    using Secret = platform::EntryPointBinding<kSecretFile>;
+    Secret::Resolve(service->secret, "secret_password_store_sync", service->store);
+    Secret::Resolve(service->secret, "secret_password_lookup_sync", service->lookup);
+    Secret::Resolve(service->secret, "secret_password_clear_sync", service->clear);
+    Secret::Resolve(service->secret, "secret_password_free", service->free_password);
+    platform::EntryPointBinding<kGlibFile>::Resolve(service->glib, "g_error_free", service->free_error);
+    return service;
   } catch (const std::exception&) {
+    return nullptr;  // not installed, or not the library we know
   }
-  return nullptr;
 }
 
 // Null when the library is not installed: the key file serves then.

@@ -2,33 +2,21 @@
 
 #include <cstddef>
 
+#include "render/image/jpeg_markers.h"
+
 namespace korvalen::render {
 namespace {
 
-constexpr unsigned char kMarkerPrefix = 0xFF;
-constexpr unsigned char kStartOfImage = 0xD8;
-constexpr unsigned char kEndOfImage = 0xD9;
-constexpr unsigned char kStartOfScan = 0xDA;
+using jpeg::Be16;
+using jpeg::Byte;
+using jpeg::kEndOfImage;
+using jpeg::kMarkerPrefix;
+using jpeg::kStartOfImage;
+using jpeg::kStartOfScan;
+using jpeg::StandsAlone;
+using jpeg::StartsFrame;
+
 constexpr size_t kFrameHeaderLength = 8;  // length, precision, height, width, component count
-
-unsigned Byte(std::string_view data, size_t at) {
-  return static_cast<unsigned char>(data[at]);
-}
-
-unsigned Be16(std::string_view data, size_t at) {
-  return Byte(data, at) << 8 | Byte(data, at + 1);
-}
-
-// Markers without a length: TEM and the restart markers (the start of image is read before the walk).
-bool StandsAlone(unsigned marker) {
-  return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
-}
-
-// C0 to CF are frame headers, except the Huffman table (C4), the reserved JPG (C8) and the arithmetic
-// coding conditioning (CC) markers.
-bool StartsFrame(unsigned marker) {
-  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-}
 
 bool StartsImage(std::string_view bytes) {
   return bytes.size() >= 2 && Byte(bytes, 0) == kMarkerPrefix && Byte(bytes, 1) == kStartOfImage;

@@ -5,24 +5,21 @@
 #include <cstdint>
 #include <string>
 
+#include "render/image/jpeg_markers.h"
+
 namespace korvalen::render {
 namespace {
 
-constexpr unsigned kMarker = 0xFF;
-constexpr unsigned kStartOfImage = 0xD8;
-constexpr unsigned kEndOfImage = 0xD9;
-constexpr unsigned kStartOfScan = 0xDA;
-constexpr unsigned kRestartInterval = 0xDD;
-constexpr unsigned kFirstRestart = 0xD0;
-constexpr unsigned kLastRestart = 0xD7;
-
-unsigned Byte(std::string_view data, size_t at) {
-  return static_cast<unsigned char>(data[at]);
-}
-
-unsigned Be16(std::string_view data, size_t at) {
-  return Byte(data, at) << 8 | Byte(data, at + 1);
-}
+using jpeg::Be16;
+using jpeg::Byte;
+using jpeg::kEndOfImage;
+using jpeg::kFirstRestart;
+using jpeg::kRestartInterval;
+using jpeg::kStartOfImage;
+using jpeg::kStartOfScan;
+using jpeg::StandsAlone;
+using jpeg::StartsFrame;
+constexpr unsigned kMarker = jpeg::kMarkerPrefix;
 
 // One strip taken apart.
 struct Strip {
@@ -99,9 +96,8 @@ std::optional<Strip> TakeApart(std::string_view data) {
       if (framed || !ReadFrame(data, at, length, strip)) return std::nullopt;
       strip.height_at = at + 3 - 2;
       framed = true;
-    } else if ((marker >= 0xC2 && marker <= 0xCF && marker != 0xC4 && marker != 0xCC) ||
-               marker == kRestartInterval || marker == kStartOfImage || marker == kEndOfImage ||
-               (marker >= kFirstRestart && marker <= kLastRestart) || marker == 0x01) {
+    } else if (StartsFrame(marker) || marker == 0xC8 || marker == kRestartInterval ||
+               marker == kStartOfImage || marker == kEndOfImage || StandsAlone(marker)) {
       return std::nullopt;  // other processes, a restart interval of its own, or markers out of place
     }
     at += length;
