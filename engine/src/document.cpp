@@ -107,6 +107,14 @@ std::unique_ptr<Page> Document::LoadPage(int index) {
   return std::make_unique<Page>(std::move(page), attributes, *this, index);
 }
 
+PageSize Document::DisplaySize(int index) {
+  if (index >= 0 && static_cast<size_t>(index) < attributes_.size()) {
+    if (const auto& size = attributes_[static_cast<size_t>(index)].size) return *size;
+  }
+  const std::unique_ptr<Page> page = LoadPage(index);
+  return {page->Width(), page->Height()};
+}
+
 int Document::PageRotation(int index) const {
   if (index < 0 || static_cast<size_t>(index) >= attributes_.size()) return 0;
   return attributes_[static_cast<size_t>(index)].rotation;
@@ -133,6 +141,19 @@ bool Document::FlattenForPrint() {
     flattened_ = true;
   }
   return had_annotations_;
+}
+
+QPDFObjectHandle Document::ContentStream(std::string content) {
+  // Only short contents are shared: a long one is a page's own drawing, rarely repeated, and keeping it as a
+  // key would hold it twice.
+  constexpr std::size_t kLongestShared = 4096;
+  if (content.size() > kLongestShared) return QPDFObjectHandle::newStream(&Structure(), std::move(content));
+  auto known = content_streams_.find(content);
+  if (known == content_streams_.end()) {
+    QPDFObjectHandle stream = QPDFObjectHandle::newStream(&Structure(), content);
+    known = content_streams_.emplace(std::move(content), stream).first;
+  }
+  return known->second;
 }
 
 }  // namespace korvalen::engine

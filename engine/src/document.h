@@ -2,9 +2,11 @@
 
 #include <poppler.h>
 
+#include <map>
 #include <memory>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <string>
 #include <vector>
 
 #include "gobject_ptr.h"
@@ -29,6 +31,10 @@ class Document {
   // Throws EngineFailure(FPDF_ERR_PAGE) when there is no such page.
   std::unique_ptr<Page> LoadPage(int index);
 
+  // The page's size in points as displayed, without loading the page when its boxes are plain. Throws
+  // EngineFailure(FPDF_ERR_PAGE) when there is no such page.
+  PageSize DisplaySize(int index);
+
   // The page's /Rotate in quarter turns clockwise; 0 when unknown.
   int PageRotation(int index) const;
 
@@ -39,6 +45,9 @@ class Document {
   // Folds the appearances of the annotations that print into the content of every page, the first time;
   // false when there was nothing to fold. Drawing with FPDF_RenderPage does not see the change.
   bool FlattenForPrint();
+  // A content stream of the structure holding `content`: pages that draw alike (every sheet of a job that
+  // places one page the same way) share one stream, written and compressed once.
+  QPDFObjectHandle ContentStream(std::string content);
 
  private:
   Document(GBytesPtr bytes, const char* password);
@@ -52,6 +61,7 @@ class Document {
   std::vector<PageAttributes> attributes_;  // one per page, or empty when unknown
   bool flattened_ = false;
   bool had_annotations_ = false;
+  std::map<std::string, QPDFObjectHandle, std::less<>> content_streams_;
 };
 
 }  // namespace korvalen::engine

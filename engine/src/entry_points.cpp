@@ -92,6 +92,18 @@ extern "C" FPDF_EXPORT double FPDF_CALLCONV FPDF_GetPageHeight(FPDF_PAGE page) {
   return page == nullptr ? 0 : AsPage(page)->Height();
 }
 
+extern "C" FPDF_EXPORT int FPDF_CALLCONV FPDF_GetPageSizeByIndex(FPDF_DOCUMENT document, int page_index,
+                                                                 double* width, double* height) {
+  return Guarded<int>(0, [&] {
+    if (document == nullptr || width == nullptr || height == nullptr)
+      throw korvalen::engine::EngineFailure{FPDF_ERR_UNKNOWN};
+    const korvalen::engine::PageSize size = AsDocument(document)->DisplaySize(page_index);
+    *width = size.width;
+    *height = size.height;
+    return 1;
+  });
+}
+
 extern "C" FPDF_EXPORT FPDF_BOOL FPDF_CALLCONV FPDFPage_HasTransparency(FPDF_PAGE page) {
   return page != nullptr && AsPage(page)->HasTransparency() ? 1 : 0;
 }

@@ -4,18 +4,18 @@
 #include <qpdf/Pl_String.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QUtil.hh>
 #include <string>
 #include <utility>
 
 #include "document.h"
+#include "pdf_number.h"
 
 namespace korvalen::engine {
 namespace {
 
 std::string Operands(const std::array<double, 6>& matrix) {
   std::string text;
-  for (const double value : matrix) text += QUtil::double_to_string(value, 6) + " ";
+  for (const double value : matrix) text += PdfNumber(value) + " ";
   return text;
 }
 
@@ -56,7 +56,6 @@ void Page::InsertObject(std::unique_ptr<PageObject> object) {
 // streams between two new ones.
 void Page::GenerateContent() {
   if (inserted_.empty()) return;
-  QPDF& structure = document_.Structure();
   QPDFPageObjectHelper page = document_.StructurePage(index_);
   QPDFObjectHandle page_object = page.getObjectHandle();
   QPDFObjectHandle resources = page.getAttribute("/Resources", true);
@@ -81,11 +80,10 @@ void Page::GenerateContent() {
   }
   std::string content;
   if (ReadContent(page, content)) {
-    page_object.replaceKey("/Contents",
-                           QPDFObjectHandle::newStream(&structure, "q\n" + content + "\n" + drawing));
+    page_object.replaceKey("/Contents", document_.ContentStream("q\n" + content + "\n" + drawing));
   } else {
-    page.addPageContents(QPDFObjectHandle::newStream(&structure, "q\n"), true);
-    page.addPageContents(QPDFObjectHandle::newStream(&structure, drawing), false);
+    page.addPageContents(document_.ContentStream("q\n"), true);
+    page.addPageContents(document_.ContentStream(drawing), false);
   }
   inserted_.clear();
 }

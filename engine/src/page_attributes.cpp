@@ -59,6 +59,7 @@ std::vector<PageAttributes> ReadPageAttributes(QPDF& structure) {
       entry.rotation = QuarterTurns(page.getAttribute("/Rotate", false));
       entry.has_transparency = IsTransparencyGroup(page.getObjectHandle().getKey("/Group")) ||
                                UsesTransparentGraphicsState(page.getAttribute("/Resources", false));
+      entry.size = PlainDisplaySize(page);
     }
   } catch (const std::exception&) {
     attributes.clear();

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <qpdf/QPDF.hh>
 #include <vector>
+
+#include "display_box.h"
 
 namespace korvalen::engine {
 
@@ -9,6 +12,7 @@ namespace korvalen::engine {
 struct PageAttributes {
   int rotation = 0;  // /Rotate in quarter turns clockwise, 0 to 3
   bool has_transparency = false;
+  std::optional<PageSize> size;  // as displayed, when the boxes are plain (PlainDisplaySize)
 };
 
 // The attributes of every page, in page order; empty when the document's structure cannot be read.

@@ -6,51 +6,16 @@
 #include <memory>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <span>
 #include <utility>
 #include <vector>
 
+#include "display_box.h"
 #include "engine_failure.h"
+#include "pdf_number.h"
 
 namespace korvalen::engine {
 namespace {
-
-struct Box {
-  double left = 0, bottom = 0, right = 0, top = 0;
-  double Width() const { return right - left; }
-  double Height() const { return top - bottom; }
-};
-
-bool Readable(QPDFObjectHandle array) {
-  if (!array.isArray() || array.getArrayNItems() != 4) return false;
-  for (int i = 0; i < 4; ++i) {
-    QPDFObjectHandle item = array.getArrayItem(i);
-    if (!item.isNumber() || !std::isfinite(item.getNumericValue())) return false;
-  }
-  return true;
-}
-
-Box ToBox(QPDFObjectHandle array) {
-  const double x0 = array.getArrayItem(0).getNumericValue();
-  const double y0 = array.getArrayItem(1).getNumericValue();
-  const double x1 = array.getArrayItem(2).getNumericValue();
-  const double y1 = array.getArrayItem(3).getNumericValue();
-  return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
-}
-
-// The box poppler shows: the crop box within the media box, or the media box when the crop box is unusable;
-// a page without a usable media box is US Letter to it.
-Box DisplayBox(QPDFPageObjectHelper& page) {
-  QPDFObjectHandle media_array = page.getMediaBox();
-  Box media{0, 0, 612, 792};
-  if (Readable(media_array)) media = ToBox(media_array);
-  if (media.Width() <= 0 || media.Height() <= 0) media = {0, 0, 612, 792};
-  QPDFObjectHandle crop_array = page.getCropBox();
-  if (!Readable(crop_array)) return media;
-  const Box crop = ToBox(crop_array);
-  const Box shown{std::max(crop.left, media.left), std::max(crop.bottom, media.bottom),
-                  std::min(crop.right, media.right), std::min(crop.top, media.top)};
-  return shown.Width() > 0 && shown.Height() > 0 ? shown : media;
-}
 
 // Maps the box, turned clockwise by `turns` quarter turns as a viewer shows it, onto (0, 0)-(w, h) of the
 // turned page.
@@ -75,9 +40,9 @@ std::array<double, 6> DisplayMatrix(const Box& box, int turns) {
   return {a, b, c, d, e - box.left * a - box.bottom * c, f - box.left * b - box.bottom * d};
 }
 
-QPDFObjectHandle Numbers(const std::array<double, 6>& values) {
+QPDFObjectHandle Numbers(std::span<const double> values) {
   std::vector<QPDFObjectHandle> items;
-  for (const double value : values) items.push_back(QPDFObjectHandle::newReal(value, 6, true));
+  for (const double value : values) items.push_back(QPDFObjectHandle::newReal(PdfNumber(value)));
   return QPDFObjectHandle::newArray(items);
 }
 
@@ -119,8 +84,7 @@ std::unique_ptr<FormXObject> NewFormFromPage(Document& destination, Document& so
                            dictionary.getKey("/DecodeParms"));
   }
   QPDFObjectHandle form_dictionary = form.getDict();
-  form_dictionary.replaceKey("/BBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(
-                                          box.left, box.bottom, box.right, box.top)));
+  form_dictionary.replaceKey("/BBox", Numbers(std::array{box.left, box.bottom, box.right, box.top}));
   form_dictionary.replaceKey("/Matrix", Numbers(DisplayMatrix(box, turns)));
 
   auto result = std::make_unique<FormXObject>();

@@ -93,6 +93,10 @@ FPDF_EXPORT FPDF_PAGE FPDF_CALLCONV FPDF_LoadPage(FPDF_DOCUMENT document, int pa
 // The page size in points as displayed, that is after the page's own /Rotate.
 FPDF_EXPORT double FPDF_CALLCONV FPDF_GetPageWidth(FPDF_PAGE page);
 FPDF_EXPORT double FPDF_CALLCONV FPDF_GetPageHeight(FPDF_PAGE page);
+// The same size without loading the page for drawing (the renderer is asked only when the page's boxes or
+// rotation are out of the ordinary). Non-zero on success; zero with FPDF_ERR_PAGE when there is no such page.
+FPDF_EXPORT int FPDF_CALLCONV FPDF_GetPageSizeByIndex(FPDF_DOCUMENT document, int page_index, double* width,
+                                                      double* height);
 FPDF_EXPORT FPDF_BOOL FPDF_CALLCONV FPDFPage_HasTransparency(FPDF_PAGE page);
 // The page's /Rotate in quarter turns clockwise, 0 to 3.
 FPDF_EXPORT int FPDF_CALLCONV FPDFPage_GetRotation(FPDF_PAGE page);

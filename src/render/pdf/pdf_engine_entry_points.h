@@ -14,6 +14,7 @@ namespace korvalen::render {
   X(FPDF_GetLastError)                      \
   X(FPDF_GetPageCount)                      \
   X(FPDF_LoadPage)                          \
+  X(FPDF_GetPageSizeByIndex)                \
   X(FPDF_GetPageWidth)                      \
   X(FPDF_GetPageHeight)                     \
   X(FPDF_RenderPage)                        \

@@ -8,7 +8,9 @@
 namespace korvalen::render {
 
 TPdfPage::TPdfPage(TPdfDocument& document, int index) : document_(document), index_(index) {
-  Open();
+  const PdfEngineEntryPoints& api = document_.Api();
+  if (api.FPDF_GetPageSizeByIndex(document_.Handle(), index_, &width_, &height_) == 0)
+    throw EPdfException(PdfErrorMessage(api.FPDF_GetLastError()));
 }
 
 TPdfPage::~TPdfPage() {
@@ -24,10 +26,14 @@ void TPdfPage::Open() {
   FPDF_PAGE handle = api.FPDF_LoadPage(document_.Handle(), index_);
   if (handle == nullptr) throw EPdfException(PdfErrorMessage(api.FPDF_GetLastError()));
   handle_ = handle;
-  width_ = api.FPDF_GetPageWidth(handle_);
-  height_ = api.FPDF_GetPageHeight(handle_);
-  has_transparency_ = api.FPDFPage_HasTransparency(handle_) != 0;
-  rotation_ = api.FPDFPage_GetRotation(handle_);
+}
+
+bool TPdfPage::HasTransparency() {
+  return document_.Api().FPDFPage_HasTransparency(Handle()) != 0;
+}
+
+int TPdfPage::Rotation() {
+  return document_.Api().FPDFPage_GetRotation(Handle());
 }
 
 void TPdfPage::Draw(HDC dc, int x, int y, int width, int height, int rotation, PdfRenderOptions options) {

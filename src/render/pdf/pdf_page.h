@@ -7,11 +7,12 @@ namespace korvalen::render {
 
 class TPdfDocument;
 
-// One page of a TPdfDocument, owned by the document's page cache. Closing it frees the engine's page; the
-// next Draw opens it again.
+// One page of a TPdfDocument, owned by the document's page cache. The engine's page is loaded when it is
+// first needed (a page placed on a sheet as its own content never is); closing it frees the engine's page,
+// and the next use opens it again.
 class TPdfPage {
  public:
-  // Loads the page; throws EPdfException when the engine cannot.
+  // Reads the page's size; throws EPdfException when the engine cannot.
   TPdfPage(TPdfDocument& document, int index);
   ~TPdfPage();
   TPdfPage(const TPdfPage&) = delete;
@@ -20,8 +21,9 @@ class TPdfPage {
   // Size in points, as displayed.
   double Width() const { return width_; }
   double Height() const { return height_; }
-  bool HasTransparency() const { return has_transparency_; }
-  int Rotation() const { return rotation_; }
+  // Both open the page; they throw as Draw does.
+  bool HasTransparency();
+  int Rotation();
   bool IsOpen() const { return handle_ != nullptr; }
 
   // Draws the page into the rectangle (x, y, width, height) of the device context, in device pixels, turned
@@ -40,8 +42,6 @@ class TPdfPage {
   FPDF_PAGE handle_ = nullptr;
   double width_ = 0;
   double height_ = 0;
-  bool has_transparency_ = false;
-  int rotation_ = 0;
 };
 
 }  // namespace korvalen::render

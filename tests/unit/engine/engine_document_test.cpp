@@ -112,6 +112,46 @@ TEST(EngineDocument, PageDictionariesGiveRotationAndTransparency) {
   }
 }
 
+// The size told without loading the page is the one the loaded page reports, for plain boxes and odd ones.
+TEST(EngineDocument, SizesByIndexAreTheLoadedPagesSizes) {
+  const struct {
+    const char* name;
+    std::string page_entries;
+  } cases[] = {
+      {"plain", ""},
+      {"a quarter turn", "/Rotate 90"},
+      {"a negative turn", "/Rotate -270"},
+      {"a turn that is no quarter", "/Rotate 45"},
+      {"a turn written as a real", "/Rotate 90.0"},
+      {"a crop box inside", "/CropBox [20 10 180 90]"},
+      {"a crop box corner to corner the other way", "/CropBox [180 90 20 10]"},
+      {"a crop box partly off the media", "/CropBox [-50 -50 100 60] /Rotate 270"},
+      {"a crop box wholly off the media", "/CropBox [500 500 600 600]"},
+      {"a crop box of no size", "/CropBox [0 0 0 0]"},
+      {"a media box of no size", "/MediaBox [0 0 0 0]"},
+      {"an unreadable media box", "/MediaBox [0 0 300]"},
+      {"a user unit", "/UserUnit 2"},
+  };
+  for (const auto& c : cases) {
+    MemoryFile file(HandMadePdf("", c.page_entries));
+    Document document = Load(file);
+    ASSERT_TRUE(document) << c.name;
+    double width = -1;
+    double height = -1;
+    ASSERT_TRUE(FPDF_GetPageSizeByIndex(document.get(), 0, &width, &height)) << c.name;
+    Page page = LoadPage(document, 0);
+    ASSERT_TRUE(page) << c.name;
+    EXPECT_EQ(width, FPDF_GetPageWidth(page.get())) << c.name;
+    EXPECT_EQ(height, FPDF_GetPageHeight(page.get())) << c.name;
+  }
+  MemoryFile file(HandMadePdf("", ""));
+  Document document = Load(file);
+  double width = 0;
+  double height = 0;
+  EXPECT_FALSE(FPDF_GetPageSizeByIndex(document.get(), 1, &width, &height));
+  EXPECT_EQ(FPDF_GetLastError(), static_cast<unsigned long>(FPDF_ERR_PAGE));
+}
+
 TEST(EngineDocument, EncryptedDocumentsOpenOnlyWithTheirPassword) {
   TempDir folder;
   WritePdf(folder / "plain.pdf", NumberedPages(2));

@@ -4,6 +4,7 @@
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -169,6 +170,21 @@ TEST(EngineImport, ContentFontsAndEncryptedStreamsAreCopiedAsStored) {
               RunTool({"pdftotext", (folder / "plain.pdf").string(), "-"}))
         << name;
   }
+}
+
+TEST(EngineImport, SheetsThatDrawAlikeShareOneContentStream) {
+  TempDir folder;
+  WritePdf(folder / "plain.pdf", NumberedPages(3));
+  MemoryFile source_file(ReadFile(folder / "plain.pdf"));
+  Document source = Load(source_file);
+  ASSERT_TRUE(source);
+  const std::string placed = ImportEveryPage(folder, source);
+  QPDF pdf;
+  pdf.processMemoryFile("placed", placed.data(), placed.size());
+  std::set<QPDFObjGen> contents;
+  for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages())
+    contents.insert(page.getObjectHandle().getKey("/Contents").getObjGen());
+  EXPECT_EQ(contents.size(), 1U);
 }
 
 TEST(EngineImport, FlatteningForPrintBringsOnlyPrintingAnnotationsIn) {

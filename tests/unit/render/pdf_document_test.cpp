@@ -171,7 +171,7 @@ TEST_F(PdfDocumentTest, PageListedTwiceIsLoadedOnceClosedAndReopened) {
     TPdfPage& page = document.Pages(1);
     if (first == nullptr) first = &page;
     EXPECT_EQ(&page, first) << "the cache holds one object per page";
-    EXPECT_EQ(page.IsOpen(), pass == 0) << "a closed page stays closed until it is drawn";
+    EXPECT_FALSE(page.IsOpen()) << "a page is loaded only when it is drawn, and stays closed until then";
     if (pass > 0) cairo_show_page(context.get());
     page.Draw(context.get(), 0, 0, 4960, 7016, 0, options);
     EXPECT_TRUE(page.IsOpen());
