@@ -2,6 +2,9 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <exception>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFAnnotationObjectHelper.hh>
@@ -10,6 +13,7 @@
 
 #include "document_bytes.h"
 #include "engine_failure.h"
+#include "pdf_number.h"
 
 namespace korvalen::engine {
 namespace {
@@ -92,6 +96,14 @@ Document::Document(GBytesPtr bytes, const char* password)
   }
 }
 
+Document::Document() : structure_(std::make_unique<QPDF>()) {
+  structure_->emptyPDF();
+}
+
+std::unique_ptr<Document> Document::CreateNew() {
+  return std::unique_ptr<Document>(new Document());
+}
+
 Document::~Document() = default;
 
 int Document::PageCount() const {
@@ -100,11 +112,41 @@ int Document::PageCount() const {
 
 std::unique_ptr<Page> Document::LoadPage(int index) {
   if (index < 0 || index >= page_count_) throw EngineFailure{FPDF_ERR_PAGE};
-  GObjectPtr<PopplerPage> page(poppler_document_get_page(document_.get(), index));
-  if (!page) throw EngineFailure{FPDF_ERR_PAGE};
   const PageAttributes attributes =
       attributes_.empty() ? PageAttributes{} : attributes_[static_cast<size_t>(index)];
+  if (!document_) return std::make_unique<Page>(GObjectPtr<PopplerPage>(), attributes, *this, index);
+  GObjectPtr<PopplerPage> page(poppler_document_get_page(document_.get(), index));
+  if (!page) throw EngineFailure{FPDF_ERR_PAGE};
   return std::make_unique<Page>(std::move(page), attributes, *this, index);
+}
+
+std::unique_ptr<Page> Document::NewPage(int index, double width, double height) {
+  if (!std::isfinite(width) || !std::isfinite(height) || width <= 0 || height <= 0)
+    throw EngineFailure{FPDF_ERR_PAGE};
+  // Pages are added only to a document whose attributes are known page by page.
+  if (attributes_.size() != static_cast<size_t>(page_count_)) throw EngineFailure{FPDF_ERR_FORMAT};
+  QPDF& structure = Structure();
+  QPDFObjectHandle dictionary = QPDFObjectHandle::newDictionary();
+  dictionary.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+  dictionary.replaceKey("/MediaBox", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+                                         QPDFObjectHandle::newInteger(0), QPDFObjectHandle::newInteger(0),
+                                         QPDFObjectHandle::newReal(PdfNumber(width)),
+                                         QPDFObjectHandle::newReal(PdfNumber(height))}));
+  dictionary.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+  QPDFPageObjectHelper page(structure.makeIndirectObject(dictionary));
+  QPDFPageDocumentHelper pages(structure);
+  const size_t at = std::min(static_cast<size_t>(std::max(index, 0)), structure_pages_.size());
+  if (at == structure_pages_.size()) {
+    pages.addPage(page, false);
+  } else {
+    pages.addPageAt(page, true, structure_pages_[at]);
+  }
+  structure_pages_.insert(structure_pages_.begin() + static_cast<std::ptrdiff_t>(at), page);
+  PageAttributes attributes;
+  attributes.size = PlainDisplaySize(page);
+  attributes_.insert(attributes_.begin() + static_cast<std::ptrdiff_t>(at), attributes);
+  ++page_count_;
+  return LoadPage(static_cast<int>(at));
 }
 
 PageSize Document::DisplaySize(int index) {
@@ -141,6 +183,25 @@ bool Document::FlattenForPrint() {
     flattened_ = true;
   }
   return had_annotations_;
+}
+
+bool Document::PacksObjects() {
+  if (!packs_objects_) {
+    packs_objects_ = false;
+    if (structure_) {
+      for (const auto& [object, entry] : structure_->getXRefTable()) {
+        if (entry.getType() == 2) {  // stored in an object stream
+          packs_objects_ = true;
+          break;
+        }
+      }
+    }
+  }
+  return *packs_objects_;
+}
+
+void Document::TakesPagesFrom(Document& source) {
+  if (source.PacksObjects()) packs_objects_ = true;
 }
 
 QPDFObjectHandle Document::ContentStream(std::string content) {

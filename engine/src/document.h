@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <string>
@@ -23,6 +24,8 @@ class Document {
  public:
   // Throws EngineFailure with the FPDF_ERR_ code of the failure.
   static std::unique_ptr<Document> Load(const FPDF_FILEACCESS& access, const char* password);
+  // A document of no pages that only qpdf holds: its pages are not drawn.
+  static std::unique_ptr<Document> CreateNew();
   ~Document();
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
@@ -30,6 +33,9 @@ class Document {
   int PageCount() const;
   // Throws EngineFailure(FPDF_ERR_PAGE) when there is no such page.
   std::unique_ptr<Page> LoadPage(int index);
+  // A blank page before page `index` (last when `index` is the count or more); throws
+  // EngineFailure(FPDF_ERR_PAGE) for a size that is not positive and finite.
+  std::unique_ptr<Page> NewPage(int index, double width, double height);
 
   // The page's size in points as displayed, without loading the page when its boxes are plain. Throws
   // EngineFailure(FPDF_ERR_PAGE) when there is no such page.
@@ -45,23 +51,29 @@ class Document {
   // Folds the appearances of the annotations that print into the content of every page, the first time;
   // false when there was nothing to fold. Drawing with FPDF_RenderPage does not see the change.
   bool FlattenForPrint();
+  // Whether a copy is to be written with object streams: this document used them, or one that a page was
+  // taken from (TakesPagesFrom) did.
+  bool PacksObjects();
+  void TakesPagesFrom(Document& source);
   // A content stream of the structure holding `content`: pages that draw alike (every sheet of a job that
   // places one page the same way) share one stream, written and compressed once.
   QPDFObjectHandle ContentStream(std::string content);
 
  private:
   Document(GBytesPtr bytes, const char* password);
+  Document();
 
   // Declared first: both readers use the bytes in place until they are gone.
   GBytesPtr bytes_;
-  GObjectPtr<PopplerDocument> document_;
-  std::unique_ptr<QPDF> structure_;  // null when qpdf cannot read the document
+  GObjectPtr<PopplerDocument> document_;  // null for a new document
+  std::unique_ptr<QPDF> structure_;       // null when qpdf cannot read the document
   std::vector<QPDFPageObjectHelper> structure_pages_;
   int page_count_ = 0;
   std::vector<PageAttributes> attributes_;  // one per page, or empty when unknown
   bool flattened_ = false;
   bool had_annotations_ = false;
   std::map<std::string, QPDFObjectHandle, std::less<>> content_streams_;
+  std::optional<bool> packs_objects_;  // known once asked
 };
 
 }  // namespace korvalen::engine

@@ -37,7 +37,8 @@ void SaveCopy(Document& document, FPDF_FILEWRITE& writer, bool remove_security) 
   QPDFWriter copy(document.Structure());
   copy.setOutputPipeline(&output);
   copy.setDecodeLevel(qpdf_dl_none);
-  copy.setObjectStreamMode(qpdf_o_generate);
+  // Packing costs more time than anything else in writing; a document that was not packed stays so.
+  copy.setObjectStreamMode(document.PacksObjects() ? qpdf_o_generate : qpdf_o_disable);
   if (remove_security) copy.setPreserveEncryption(false);
   copy.write();
 }

@@ -6,7 +6,8 @@
 namespace korvalen::engine {
 
 // Writes the document whole, as it stands now, through the caller's writer. Streams keep their stored
-// data; only streams without any filter are compressed. Throws EngineFailure(FPDF_ERR_FILE) when the writer
+// data; only streams without any filter are compressed. Objects go into object streams only when the
+// document asks for it (Document::PacksObjects). Throws EngineFailure(FPDF_ERR_FILE) when the writer
 // refuses a block.
 void SaveCopy(Document& document, FPDF_FILEWRITE& writer, bool remove_security);
 

@@ -77,6 +77,22 @@ extern "C" FPDF_EXPORT void FPDF_CALLCONV FPDF_CloseDocument(FPDF_DOCUMENT docum
   delete AsDocument(document);
 }
 
+extern "C" FPDF_EXPORT FPDF_DOCUMENT FPDF_CALLCONV FPDF_CreateNewDocument(void) {
+  return Guarded<FPDF_DOCUMENT>(nullptr, [] {
+    auto document = korvalen::engine::Document::CreateNew();
+    korvalen::engine::SetLastError(FPDF_ERR_SUCCESS);
+    return reinterpret_cast<FPDF_DOCUMENT>(document.release());
+  });
+}
+
+extern "C" FPDF_EXPORT FPDF_PAGE FPDF_CALLCONV FPDFPage_New(FPDF_DOCUMENT document, int page_index,
+                                                            double width, double height) {
+  return Guarded<FPDF_PAGE>(nullptr, [&] {
+    if (document == nullptr) throw korvalen::engine::EngineFailure{FPDF_ERR_UNKNOWN};
+    return reinterpret_cast<FPDF_PAGE>(AsDocument(document)->NewPage(page_index, width, height).release());
+  });
+}
+
 extern "C" FPDF_EXPORT FPDF_PAGE FPDF_CALLCONV FPDF_LoadPage(FPDF_DOCUMENT document, int page_index) {
   return Guarded<FPDF_PAGE>(nullptr, [&] {
     if (document == nullptr) throw korvalen::engine::EngineFailure{FPDF_ERR_UNKNOWN};

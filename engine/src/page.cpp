@@ -42,7 +42,12 @@ bool ReadContent(QPDFPageObjectHelper& page, std::string& content) {
 
 Page::Page(GObjectPtr<PopplerPage> page, PageAttributes attributes, Document& document, int index)
     : page_(std::move(page)), attributes_(attributes), document_(document), index_(index) {
-  poppler_page_get_size(page_.get(), &width_, &height_);
+  if (page_) {
+    poppler_page_get_size(page_.get(), &width_, &height_);
+  } else if (attributes_.size) {
+    width_ = attributes_.size->width;
+    height_ = attributes_.size->height;
+  }
 }
 
 Page::~Page() = default;

@@ -14,7 +14,8 @@ namespace korvalen::engine {
 class Document;
 
 // One loaded page: what FPDF_PAGE points at. Poppler's page keeps its document alive on its own; the
-// structure that objects are inserted into is its Document's, which must outlive it.
+// structure that objects are inserted into is its Document's, which must outlive it. A page of a new document
+// has no poppler page (null) and takes its size from its attributes.
 class Page {
  public:
   Page(GObjectPtr<PopplerPage> page, PageAttributes attributes, Document& document, int index);

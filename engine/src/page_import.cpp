@@ -87,6 +87,7 @@ std::unique_ptr<FormXObject> NewFormFromPage(Document& destination, Document& so
   form_dictionary.replaceKey("/BBox", Numbers(std::array{box.left, box.bottom, box.right, box.top}));
   form_dictionary.replaceKey("/Matrix", Numbers(DisplayMatrix(box, turns)));
 
+  destination.TakesPagesFrom(source);
   auto result = std::make_unique<FormXObject>();
   result->form = &destination == &source ? form : destination.Structure().copyForeignObject(form);
   const bool sideways = turns % 2 == 1;

@@ -73,6 +73,7 @@ bool Positive(double value) {
 
 void RenderPage(cairo_t* context, const Page& page, const RenderRequest& request) {
   if (context == nullptr || cairo_status(context) != CAIRO_STATUS_SUCCESS) return;
+  if (page.poppler() == nullptr) return;  // a page of a new document
   if (request.width <= 0 || request.height <= 0) return;
   const double width = page.Width();
   const double height = page.Height();

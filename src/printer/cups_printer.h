@@ -65,6 +65,7 @@ class TCupsPrinter : public TPrinter {
   void DoAbort() override;
   bool CanComposePages() const override { return true; }
   void DoPlacePage(const TPlacedPage& page) override;
+  void DoProvideCanvasContext() override;
   void DoResetPrintersList() override;
   void DoEnumPrinters(PrinterList& list) override;
   void DoEnumFonts(CodeList& list) override;
@@ -110,6 +111,8 @@ class TCupsPrinter : public TPrinter {
   void CheckCanStartJob();
   void StartGraphicDocument();
   void StartPage();
+  // Composing: cairo's document is made on the first drawing, with blank pages for the sheets before.
+  void StartDrawing();
   void ReleaseDocument();
   // Sends document bytes to the file or the job.
   bool Send(const void* data, size_t size);
@@ -130,10 +133,16 @@ class TCupsPrinter : public TPrinter {
   bool write_failed_ = false;
   bool discard_output_ = false;
   // With a page composer, cairo's document is kept here and sent once the composer has joined the placed
-  // pages to it. It holds only the drawing: placed pages are not in it.
+  // pages to it. It holds only the drawing: placed pages are not in it. It is made only when something is
+  // drawn; a document of placed pages alone is made whole by the composer.
   bool composing_ = false;
   std::string drawn_;
   std::vector<TPlacedPage> placed_;
+  std::vector<TSheet> sheets_;
+  // The canvas's scale and origin on the current sheet.
+  struct SheetGeometry {
+    double xdpi = 72, ydpi = 72, left = 0, top = 0;
+  } geometry_;
 };
 
 }  // namespace korvalen::printer

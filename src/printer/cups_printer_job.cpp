@@ -49,6 +49,8 @@ void TCupsPrinter::DoBeginDoc() {
   composing_ = !RawMode() && PageComposer() != nullptr;
   drawn_.clear();
   placed_.clear();
+  sheets_.clear();
+  page_open_ = false;
   if (!FileName().empty()) {
     // The document goes to a file of the program's choosing; a link in its place is not followed.
     output_file_.Reset(
@@ -65,7 +67,7 @@ void TCupsPrinter::DoBeginDoc() {
     }
     job_ = std::make_unique<CupsJob>(dest, Title(), options, RawMode() ? CUPS_FORMAT_RAW : CUPS_FORMAT_PDF);
   }
-  if (!RawMode()) StartGraphicDocument();
+  if (!RawMode() && !composing_) StartGraphicDocument();
 }
 
 bool TCupsPrinter::Write(const void* buffer, size_t count, size_t& written) {
@@ -100,13 +102,12 @@ void TCupsPrinter::StartGraphicDocument() {
   if (!Title().empty())
     cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_TITLE, Title().c_str());
   context_.reset(cairo_create(surface_.get()));
-  page_open_ = false;
 }
 
 // Each page takes the paper and orientation set when it starts, so changes during a job apply from the next
 // page on.
 void TCupsPrinter::StartPage() {
-  if (!context_) return;
+  if (!context_ && !composing_) return;
   const TPaperRect rect = PaperSize().PaperRect();
   const double xdpi = XDPI();
   const double ydpi = YDPI();
@@ -124,9 +125,26 @@ void TCupsPrinter::StartPage() {
       height = IsLandscape(Orientation()) ? across : along;
     }
   }
-  cairo_pdf_surface_set_size(surface_.get(), width, height);
+  if (composing_) sheets_.push_back({width, height});
+  if (surface_) cairo_pdf_surface_set_size(surface_.get(), width, height);
+  geometry_ = {xdpi, ydpi, double(rect.WorkRect.Left), double(rect.WorkRect.Top)};
   Canvas().Attach(context_.get(), xdpi, ydpi, rect.WorkRect.Left, rect.WorkRect.Top);
   page_open_ = true;
+}
+
+void TCupsPrinter::StartDrawing() {
+  StartGraphicDocument();
+  for (size_t i = 0; i + 1 < sheets_.size(); ++i) {
+    cairo_pdf_surface_set_size(surface_.get(), sheets_[i].width, sheets_[i].height);
+    cairo_show_page(context_.get());
+  }
+  cairo_pdf_surface_set_size(surface_.get(), sheets_.back().width, sheets_.back().height);
+}
+
+void TCupsPrinter::DoProvideCanvasContext() {
+  if (!composing_ || !page_open_ || context_ || sheets_.empty()) return;
+  StartDrawing();
+  Canvas().Attach(context_.get(), geometry_.xdpi, geometry_.ydpi, geometry_.left, geometry_.top);
 }
 
 void TCupsPrinter::DoBeginPage() {
@@ -134,14 +152,14 @@ void TCupsPrinter::DoBeginPage() {
 }
 
 void TCupsPrinter::DoNewPage() {
-  if (RawMode() || !context_) return;
-  if (page_open_) cairo_show_page(context_.get());
+  if (RawMode() || (!context_ && !composing_)) return;
+  if (page_open_ && context_) cairo_show_page(context_.get());
   StartPage();
 }
 
 void TCupsPrinter::DoEndPage() {
-  if (RawMode() || !context_ || !page_open_) return;
-  cairo_show_page(context_.get());
+  if (RawMode() || !page_open_) return;
+  if (context_) cairo_show_page(context_.get());
   page_open_ = false;
 }
 
@@ -151,13 +169,18 @@ void TCupsPrinter::DoPlacePage(const TPlacedPage& page) {
 }
 
 void TCupsPrinter::FinishGraphicDocument(const std::string& name) {
-  cairo_surface_finish(surface_.get());
-  const cairo_status_t status = cairo_surface_status(surface_.get());
+  // A document of no sheets is what cairo makes of it: one blank page.
+  if (!surface_ && sheets_.empty()) StartGraphicDocument();
+  cairo_status_t status = CAIRO_STATUS_SUCCESS;
+  if (surface_) {
+    cairo_surface_finish(surface_.get());
+    status = cairo_surface_status(surface_.get());
+  }
   if (composing_ && !write_failed_ && status == CAIRO_STATUS_SUCCESS) {
     TPageComposer* composer = PageComposer();
     if (composer == nullptr)
       throw EPrinter(FormatMessage("Unable to print on \"%s\": ", name) + "the placed pages were withdrawn");
-    composer->Compose(drawn_, placed_, [this](const void* data, size_t size) {
+    composer->Compose(drawn_, sheets_, placed_, [this](const void* data, size_t size) {
       if (Send(data, size)) return true;
       write_failed_ = true;
       return false;
@@ -181,10 +204,11 @@ void TCupsPrinter::DoEndDoc(bool aborted) {
       printer.output_file_.Reset();
       printer.drawn_ = {};
       printer.placed_ = {};
+      printer.sheets_ = {};
     }
   } ending{*this};
   if (aborted) return;
-  if (surface_) FinishGraphicDocument(name);
+  if (surface_ || composing_) FinishGraphicDocument(name);
   output_file_.Reset();
   if (job_) job_->Finish();
 }

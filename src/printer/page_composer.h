@@ -20,6 +20,12 @@ struct TPlacedPage {
   int rotation = 0;
 };
 
+// A sheet of a job's document: its size in points.
+struct TSheet {
+  double width = 0;
+  double height = 0;
+};
+
 // Writes a job's document from what was drawn on its sheets (a PDF) and the pages placed on them, each over
 // the drawing of its sheet. The document path that places pages supplies it; the printer calls it when the
 // document ends.
@@ -29,9 +35,12 @@ class TPageComposer {
   using Writer = std::function<bool(const void* data, std::size_t size)>;
 
   virtual ~TPageComposer() = default;
+  // `sheets` are the document's sheets in order. `drawn` is the PDF of what was drawn on them, a page per
+  // sheet, or empty when nothing was drawn on any: the composer then makes blank sheets of those sizes.
   // Throws std::exception when the document cannot be written; a writer that refuses a piece is such a
   // failure.
-  virtual void Compose(std::string_view drawn, std::span<const TPlacedPage> pages, const Writer& write) = 0;
+  virtual void Compose(std::string_view drawn, std::span<const TSheet> sheets,
+                       std::span<const TPlacedPage> pages, const Writer& write) = 0;
 };
 
 }  // namespace korvalen::printer

@@ -105,6 +105,11 @@ class TPrinter {
   TPageComposer* PageComposer() const { return page_composer_; }
   // The canvas's: puts a page on the current sheet of the document.
   void PlacePage(TPlacedPage page);
+  // Whether PlacePage works now: a graphic document of this printer is being printed with a page composer.
+  bool PlacesPages() const;
+  // The canvas's, before it draws on a sheet that it holds no drawing context for: a backend that makes
+  // its drawing document only when something is drawn makes it now and attaches the canvas.
+  void ProvideCanvasContext() { DoProvideCanvasContext(); }
 
   std::string BinName() { return DoGetBinName(); }
   void SetBinName(const std::string& name);
@@ -166,6 +171,7 @@ class TPrinter {
   // Whether graphic documents can take placed pages; a backend that says so composes them at DoEndDoc.
   virtual bool CanComposePages() const { return false; }
   virtual void DoPlacePage(const TPlacedPage& page) { (void)page; }
+  virtual void DoProvideCanvasContext() {}
   virtual void DoResetPrintersList();
   void DoResetFontsList();
   virtual void DoEnumPrinters(PrinterList& list) { (void)list; }

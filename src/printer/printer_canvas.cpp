@@ -71,7 +71,13 @@ void TPrinterCanvas::SetSourceColor(cairo_t* context, TColor color) const {
 
 void TPrinterCanvas::Changing() {
   if (printer_ != nullptr && !printer_->Printing()) throw EPrinter("Printer is not printing");
+  if (context_ == nullptr && printer_ != nullptr) printer_->ProvideCanvasContext();
   if (context_ == nullptr) throw EPrinter("Printer canvas has no device context");
+}
+
+cairo_t* TPrinterCanvas::Handle() {
+  if (context_ == nullptr && printer_ != nullptr && printer_->Printing()) printer_->ProvideCanvasContext();
+  return context_;
 }
 
 cairo_t* TPrinterCanvas::MeasuringContext() {
@@ -243,15 +249,17 @@ void TPrinterCanvas::LineTo(int x, int y) {
 }
 
 bool TPrinterCanvas::KeepsCompressedImages() const {
-  return context_ != nullptr && cairo_surface_get_type(cairo_get_target(context_)) == CAIRO_SURFACE_TYPE_PDF;
+  if (context_ == nullptr) return PlacesPages();
+  return cairo_surface_get_type(cairo_get_target(context_)) == CAIRO_SURFACE_TYPE_PDF;
 }
 
 bool TPrinterCanvas::PlacesPages() const {
-  return printer_ != nullptr && printer_->PageComposer() != nullptr && KeepsCompressedImages();
+  return printer_ != nullptr && printer_->PlacesPages();
 }
 
+// Placing a page draws nothing here: it does not make the drawing context.
 void TPrinterCanvas::PlacePage(int page, const TRect& rect, int rotation) {
-  Changing();
+  if (printer_ != nullptr && !printer_->Printing()) throw EPrinter("Printer is not printing");
   if (!PlacesPages()) throw EPrinter("Printer cannot place pages in this document");
   const double x_points = 72.0 / xdpi_;
   const double y_points = 72.0 / ydpi_;

@@ -61,13 +61,15 @@ class TPrinterCanvas {
 
   // Hands the canvas the context of the current job: one device pixel is 1/xdpi by 1/ydpi of an inch of the
   // context's user space (points for a PDF surface), and (origin_x, origin_y) is the printable area's corner
-  // in device pixels of the sheet. Not owned; Detach before the context goes.
+  // in device pixels of the sheet. Not owned; Detach before the context goes. A null context is a sheet whose
+  // context the printer makes when something is first drawn on it (TPrinter::ProvideCanvasContext).
   void Attach(cairo_t* context, double xdpi, double ydpi, double origin_x, double origin_y);
   void Detach();
   // Puts the transformation, clip and source back after a page start, so each page starts alike.
   void ResetState();
-  // The device context for the PDF engine: the attached cairo context, null outside a job.
-  cairo_t* Handle() const { return context_; }
+  // The device context for the PDF engine: the attached cairo context, made first when the printer makes it
+  // on demand; null outside a job.
+  cairo_t* Handle();
 
   TFont& Font() { return font_; }
   TPen& Pen() { return pen_; }
@@ -88,8 +90,8 @@ class TPrinterCanvas {
   // by us), so memory follows the image's own size, not the printer's resolution.
   void StretchDraw(const TRect& rect, cairo_surface_t* image);
   // Whether the current job's document keeps compressed image data attached to a bitmap
-  // (cairo_surface_set_mime_data) as it is, instead of the bitmap's pixels: true for PDF, false outside a
-  // job.
+  // (cairo_surface_set_mime_data) as it is, instead of the bitmap's pixels: true for PDF (a document that
+  // places pages is one), false outside a job.
   bool KeepsCompressedImages() const;
   // Whether PlacePage works in the current document: the printer has a page composer and this is its PDF.
   bool PlacesPages() const;

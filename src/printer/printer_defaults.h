@@ -22,7 +22,8 @@ using BeforeChange = std::function<void(int32_t previous)>;
 
 // Changes one value of the selected printer's saved defaults (the user's own saved options) and returns the
 // previous value; -1 when the printer's settings do not carry that field or cannot be read.
-int32_t SetPrinterDefaultValue(TPrinter& printer, int32_t flag, int32_t value, const BeforeChange& before = {});
+int32_t SetPrinterDefaultValue(TPrinter& printer, int32_t flag, int32_t value,
+                               const BeforeChange& before = {});
 
 // The same on the printer of that name, selected or not.
 int32_t SetNamedPrinterDefaultValue(const std::string& name, int32_t flag, int32_t value,

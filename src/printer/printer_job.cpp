@@ -100,6 +100,10 @@ bool TPrinter::SetPageComposer(TPageComposer* composer) {
   return true;
 }
 
+bool TPrinter::PlacesPages() const {
+  return Printing() && page_composer_ != nullptr && !RawMode() && CanComposePages();
+}
+
 void TPrinter::PlacePage(TPlacedPage page) {
   CheckPrinting(true);
   if (page_composer_ == nullptr || RawMode()) throw EPrinter("Printer cannot place pages in this document");

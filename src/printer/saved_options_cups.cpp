@@ -1,10 +1,9 @@
-#include "printer/saved_options.h"
-
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "printer/cups_resources.h"
+#include "printer/saved_options.h"
 
 namespace korvalen::printer {
 

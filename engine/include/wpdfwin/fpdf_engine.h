@@ -87,6 +87,13 @@ FPDF_EXPORT FPDF_DOCUMENT FPDF_CALLCONV FPDF_LoadCustomDocument(FPDF_FILEACCESS*
 FPDF_EXPORT unsigned long FPDF_CALLCONV FPDF_GetLastError(void);
 FPDF_EXPORT int FPDF_CALLCONV FPDF_GetPageCount(FPDF_DOCUMENT document);
 FPDF_EXPORT void FPDF_CALLCONV FPDF_CloseDocument(FPDF_DOCUMENT document);
+// A new document without pages, closed with FPDF_CloseDocument. Its pages take page objects and are saved
+// with FPDF_SaveAsCopy; unlike PDFium's, they are not drawn by FPDF_RenderPage (it draws nothing for them).
+FPDF_EXPORT FPDF_DOCUMENT FPDF_CALLCONV FPDF_CreateNewDocument(void);
+// A new empty page of `width` x `height` points put before page `page_index` (the page count or more puts it
+// last), closed with FPDF_ClosePage. NULL with FPDF_ERR_PAGE for a size that is not positive and finite.
+FPDF_EXPORT FPDF_PAGE FPDF_CALLCONV FPDFPage_New(FPDF_DOCUMENT document, int page_index, double width,
+                                                 double height);
 
 // `page_index` is 0-based; NULL (FPDF_ERR_PAGE) when there is no such page.
 FPDF_EXPORT FPDF_PAGE FPDF_CALLCONV FPDF_LoadPage(FPDF_DOCUMENT document, int page_index);
@@ -135,7 +142,8 @@ FPDF_EXPORT FPDF_BOOL FPDF_CALLCONV FPDFPage_GenerateContent(FPDF_PAGE page);
 // document (once) for FPDF_NewXObjectFromPage; FPDF_RenderPage does not see the change.
 FPDF_EXPORT int FPDF_CALLCONV FPDFPage_Flatten(FPDF_PAGE page, int nFlag);
 // Writes the whole document through `pFileWrite`, stream data as it is stored. FPDF_REMOVE_SECURITY writes
-// it without encryption; incremental saving is not offered and is done as a full copy.
+// it without encryption; incremental saving is not offered and is done as a full copy. Objects are packed
+// into compressed object streams when the document, or one that pages were taken from, was written so.
 FPDF_EXPORT FPDF_BOOL FPDF_CALLCONV FPDF_SaveAsCopy(FPDF_DOCUMENT document, FPDF_FILEWRITE* pFileWrite,
                                                     unsigned long flags);
 

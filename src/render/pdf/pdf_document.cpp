@@ -76,6 +76,21 @@ void TPdfDocument::LoadFromStream(std::istream* stream, const std::string& passw
   pages_.resize(count > 0 ? static_cast<size_t>(count) : 0);
 }
 
+void TPdfDocument::CreateNew() {
+  Close();
+  FPDF_DOCUMENT handle = Api().FPDF_CreateNewDocument();
+  if (handle == nullptr) throw EPdfException(PdfErrorMessage(Api().FPDF_GetLastError()));
+  handle_ = handle;
+}
+
+void TPdfDocument::AddPage(double width, double height) {
+  if (handle_ == nullptr) throw EPdfException("PDF document is not open");
+  FPDF_PAGE page = Api().FPDFPage_New(handle_, PageCount(), width, height);
+  if (page == nullptr) throw EPdfException(PdfErrorMessage(Api().FPDF_GetLastError()));
+  Api().FPDF_ClosePage(page);
+  pages_.emplace_back();
+}
+
 TPdfPage& TPdfDocument::Pages(int index) {
   if (index < 0 || index >= PageCount())
     throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");

@@ -11,7 +11,7 @@
 
 namespace korvalen::render {
 
-// A PDF document open in the engine, read from the caller's stream, with a cache of its pages.
+// A PDF document open in the engine, read from the caller's stream or made new, with a cache of its pages.
 class TPdfDocument {
  public:
   // Both load and initialise the engine on first use (the process engine: the program folder's), and throw
@@ -26,6 +26,11 @@ class TPdfDocument {
   // the engine's demand, so it must stay alive and unchanged while the document is open. Throws
   // EPdfException.
   void LoadFromStream(std::istream* stream, const std::string& password);
+  // Closes any open document, then makes a new one without pages; its pages take placed pages, not
+  // drawing. Throws EPdfException.
+  void CreateNew();
+  // Adds a blank page of `width` x `height` points at the end; throws EPdfException.
+  void AddPage(double width, double height);
   bool Active() const { return handle_ != nullptr; }
   int PageCount() const { return static_cast<int>(pages_.size()); }
   // The page of a 0-based index, loaded on first use and kept until the document closes. Throws

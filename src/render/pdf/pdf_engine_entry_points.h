@@ -20,6 +20,8 @@ namespace korvalen::render {
   X(FPDF_RenderPage)                        \
   X(FPDF_ClosePage)                         \
   X(FPDF_CloseDocument)                     \
+  X(FPDF_CreateNewDocument)                 \
+  X(FPDFPage_New)                           \
   X(FPDFPage_GetRotation)                   \
   X(FPDFPage_HasTransparency)               \
   X(FPDF_NewXObjectFromPage)                \

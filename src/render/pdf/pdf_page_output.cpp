@@ -74,10 +74,17 @@ struct WriterBridge : FPDF_FILEWRITE {
 
 }  // namespace
 
-// The engine's document of the drawn sheets, with the copy of the drawing it reads.
+// The engine's document of the sheets: the drawing, with the copy of it that the engine reads, or blank
+// sheets when nothing was drawn.
 struct PdfPageOutput::Sheets {
-  Sheets(PdfEngine& engine, std::string_view drawn) : drawing(drawn), stream(drawing), document(engine) {
-    document.LoadFromStream(&stream, "");
+  Sheets(PdfEngine& engine, std::string_view drawn, std::span<const printer::TSheet> sheets)
+      : drawing(drawn), stream(drawing), document(engine) {
+    if (drawing.empty()) {
+      document.CreateNew();
+      for (const printer::TSheet& sheet : sheets) document.AddPage(sheet.width, sheet.height);
+    } else {
+      document.LoadFromStream(&stream, "");
+    }
   }
   std::string drawing;
   MemoryStream stream;
@@ -116,14 +123,14 @@ void PdfPageOutput::Put(int index, const PagePlacement& placement) {
   page.Close();
 }
 
-void PdfPageOutput::Compose(std::string_view drawn, std::span<const printer::TPlacedPage> pages,
-                            const Writer& write) {
+void PdfPageOutput::Compose(std::string_view drawn, std::span<const printer::TSheet> sheet_sizes,
+                            std::span<const printer::TPlacedPage> pages, const Writer& write) {
   const PdfEngineEntryPoints& api = document_.Api();
   const auto check = [&](bool done) {
     if (!done) throw EPdfException(PdfErrorMessage(api.FPDF_GetLastError()));
   };
   sheets_.reset();
-  sheets_ = std::make_unique<Sheets>(document_.Engine(), drawn);
+  sheets_ = std::make_unique<Sheets>(document_.Engine(), drawn, sheet_sizes);
   TPdfDocument& sheets = sheets_->document;
   if (options_.Has(PdfRenderOption::kAnnotations) && document_.PageCount() > 0)
     check(api.FPDFPage_Flatten(document_.Pages(0).Handle(), FLAT_PRINT) != FLATTEN_FAIL);

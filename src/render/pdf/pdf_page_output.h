@@ -28,8 +28,8 @@ class PdfPageOutput : private printer::TPageComposer {
   void Put(int index, const PagePlacement& placement);
 
  private:
-  void Compose(std::string_view drawn, std::span<const printer::TPlacedPage> pages,
-               const Writer& write) override;
+  void Compose(std::string_view drawn, std::span<const printer::TSheet> sheets,
+               std::span<const printer::TPlacedPage> pages, const Writer& write) override;
 
   printer::TPrinter& printer_;
   TPdfDocument& document_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
@@ -54,19 +55,25 @@ std::string Sheets(const TempDir& folder, const std::vector<std::pair<double, do
 }
 
 // Every page of `source` on a sheet of its displayed size, as it is (identity matrix); the saved document.
-std::string ImportEveryPage(const TempDir& folder, const Document& source) {
+// The sheets are blank pages that cairo wrote, or pages of a new document.
+enum class SheetsFrom { kCairo, kNewDocument };
+std::string ImportEveryPage(const TempDir& folder, const Document& source,
+                            SheetsFrom sheets_from = SheetsFrom::kCairo) {
   std::vector<std::pair<double, double>> sizes;
   for (int i = 0; i < FPDF_GetPageCount(source.get()); ++i) {
     Page page = LoadPage(source, i);
     sizes.emplace_back(FPDF_GetPageWidth(page.get()), FPDF_GetPageHeight(page.get()));
   }
   MemoryFile sheets_file(Sheets(folder, sizes));
-  Document sheets = Load(sheets_file);
+  Document sheets =
+      sheets_from == SheetsFrom::kCairo ? Load(sheets_file) : Document(FPDF_CreateNewDocument());
   EXPECT_TRUE(sheets);
   for (int i = 0; i < FPDF_GetPageCount(source.get()); ++i) {
     XObject form(FPDF_NewXObjectFromPage(sheets.get(), source.get(), i));
     EXPECT_TRUE(form) << FPDF_GetLastError();
-    Page sheet = LoadPage(sheets, i);
+    Page sheet = sheets_from == SheetsFrom::kCairo
+                     ? LoadPage(sheets, i)
+                     : Page(FPDFPage_New(sheets.get(), i, sizes[i].first, sizes[i].second));
     FPDFPage_InsertObject(sheet.get(), FPDF_NewFormObjectFromXObject(form.get()));
     EXPECT_TRUE(FPDFPage_GenerateContent(sheet.get()));
   }
@@ -119,14 +126,15 @@ TEST(EngineImport, ImportedPagesLookAsTheSourceShowsThem) {
     MemoryFile source_file(source_bytes);
     Document source = Load(source_file);
     ASSERT_TRUE(source) << c.name;
-    WriteFile(folder / "placed.pdf", ImportEveryPage(folder, source));
-
-    // Pixel edges fall on whole points at 36 dpi, so both rasters must agree exactly.
-    const Raster expected = RasterisePage(folder / "source.pdf", 1, 36, false, true);
-    const Raster placed = RasterisePage(folder / "placed.pdf", 1, 36, false);
-    EXPECT_EQ(DifferentPixels(expected, placed), 0)
-        << c.name << ": " << expected.width << "x" << expected.height << " against " << placed.width << "x"
-        << placed.height;
+    for (const SheetsFrom sheets_from : {SheetsFrom::kCairo, SheetsFrom::kNewDocument}) {
+      WriteFile(folder / "placed.pdf", ImportEveryPage(folder, source, sheets_from));
+      // Pixel edges fall on whole points at 36 dpi, so both rasters must agree exactly.
+      const Raster expected = RasterisePage(folder / "source.pdf", 1, 36, false, true);
+      const Raster placed = RasterisePage(folder / "placed.pdf", 1, 36, false);
+      EXPECT_EQ(DifferentPixels(expected, placed), 0)
+          << c.name << (sheets_from == SheetsFrom::kCairo ? "" : " on a new document") << ": "
+          << expected.width << "x" << expected.height << " against " << placed.width << "x" << placed.height;
+    }
   }
 }
 
@@ -185,6 +193,24 @@ TEST(EngineImport, SheetsThatDrawAlikeShareOneContentStream) {
   for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages())
     contents.insert(page.getObjectHandle().getKey("/Contents").getObjGen());
   EXPECT_EQ(contents.size(), 1U);
+}
+
+// A copy is packed into object streams when the document it took pages from was.
+TEST(EngineImport, ObjectStreamsOnlyWhenTheSourceHadThem) {
+  TempDir folder;
+  WritePdf(folder / "plain.pdf", NumberedPages(2));
+  korvalen::test::Qpdf(folder / "plain.pdf", {"--object-streams=generate"}, folder / "packed.pdf");
+  for (const auto& [name, packed] : {std::pair{"plain.pdf", false}, std::pair{"packed.pdf", true}}) {
+    MemoryFile source_file(ReadFile(folder / name));
+    Document source = Load(source_file);
+    ASSERT_TRUE(source) << name;
+    const std::string placed = ImportEveryPage(folder, source, SheetsFrom::kNewDocument);
+    QPDF pdf;
+    pdf.processMemoryFile("placed", placed.data(), placed.size());
+    bool in_object_streams = false;
+    for (const auto& [object, entry] : pdf.getXRefTable()) in_object_streams |= entry.getType() == 2;
+    EXPECT_EQ(in_object_streams, packed) << name;
+  }
 }
 
 TEST(EngineImport, FlatteningForPrintBringsOnlyPrintingAnnotationsIn) {
@@ -250,6 +276,38 @@ TEST(EngineImport, FailuresAreReportedThroughTheLastError) {
   EXPECT_FALSE(FPDFPageObj_SetBlendMode(loose, "Luminosity /BM /Normal"));
   EXPECT_FALSE(FPDFPageObj_SetBlendMode(loose, nullptr));
   FPDFPageObj_Destroy(loose);
+}
+
+TEST(EngineImport, NewDocumentsTakePagesWhereAsked) {
+  Document created(FPDF_CreateNewDocument());
+  ASSERT_TRUE(created);
+  EXPECT_EQ(FPDF_GetPageCount(created.get()), 0);
+  for (const double bad : {0.0, -10.0, std::nan("")}) {
+    EXPECT_FALSE(Page(FPDFPage_New(created.get(), 0, bad, 100))) << bad;
+    EXPECT_EQ(FPDF_GetLastError(), static_cast<unsigned long>(FPDF_ERR_PAGE)) << bad;
+  }
+  // Last, first, then far past the end (last again).
+  const struct {
+    int index;
+    double width;
+  } added[] = {{0, 200}, {0, 100}, {99, 300}};
+  for (const auto& page : added) ASSERT_TRUE(Page(FPDFPage_New(created.get(), page.index, page.width, 50)));
+  ASSERT_EQ(FPDF_GetPageCount(created.get()), 3);
+  const double widths[] = {100, 200, 300};
+  for (int i = 0; i < 3; ++i) {
+    double width = 0;
+    double height = 0;
+    ASSERT_TRUE(FPDF_GetPageSizeByIndex(created.get(), i, &width, &height));
+    EXPECT_EQ(width, widths[i]) << i;
+    EXPECT_EQ(height, 50) << i;
+  }
+  StringWriter writer;
+  ASSERT_TRUE(FPDF_SaveAsCopy(created.get(), &writer, FPDF_NO_INCREMENTAL));
+  TempDir folder;
+  WriteFile(folder / "created.pdf", writer.bytes);
+  const std::string info = RunTool({"pdfinfo", "-f", "1", "-l", "3", (folder / "created.pdf").string()});
+  EXPECT_NE(info.find("Page    1 size:  100 x 50 pts"), std::string::npos) << info;
+  EXPECT_NE(info.find("Page    3 size:  300 x 50 pts"), std::string::npos) << info;
 }
 
 }  // namespace
