@@ -296,6 +296,7 @@ TEST_F(PrintPdfFileTest, PagesGoInAsTheDocumentsOwnContent) {
 }
 
 // What a document path draws and the pages it places share their sheets.
+// The first sheet has a placed page only, so the drawing document begins on the second.
 TEST_F(PrintPdfFileTest, DrawingAndPlacedPagesShareTheSheets) {
   korvalen::test::WritePdf(folder_ / "doc.pdf", NumberedPages(1));
   const std::string bytes = korvalen::test::ReadFile(folder_ / "doc.pdf");
@@ -311,6 +312,8 @@ TEST_F(PrintPdfFileTest, DrawingAndPlacedPagesShareTheSheets) {
     printer::TPrinterCanvas& canvas = printer_.Canvas();
     const int width = printer_.PageWidth();
     const int height = printer_.PageHeight();
+    output.Put(0, {0, 0, width / 2, height / 2, 0});
+    printer_.NewPage();
     canvas.TextOut(width / 2, height * 9 / 10, "Drawn at the foot of the sheet");
     output.Put(0, {0, 0, width / 2, height / 2, 0});
     printer_.NewPage();
@@ -318,16 +321,22 @@ TEST_F(PrintPdfFileTest, DrawingAndPlacedPagesShareTheSheets) {
     printer_.EndDoc();
   }
   const CapturedJob job = capture_.WaitForNew(1).at(0);
-  const std::string first = RunTool({"pdftotext", "-f", "1", "-l", "1", job.file.string(), "-"});
-  EXPECT_NE(first.find("Page 1"), std::string::npos) << first;
-  EXPECT_NE(first.find("Drawn at the foot of the sheet"), std::string::npos) << first;
-  const std::string second = RunTool({"pdftotext", "-f", "2", "-l", "2", job.file.string(), "-"});
-  EXPECT_EQ(second.find("Page 1"), std::string::npos) << second;
-  EXPECT_NE(second.find("A sheet with drawing only"), std::string::npos) << second;
+  const auto text = [&](int page) {
+    const std::string number = std::to_string(page);
+    return RunTool({"pdftotext", "-f", number, "-l", number, job.file.string(), "-"});
+  };
+  EXPECT_NE(RunTool({"pdfinfo", job.file.string()}).find("Pages:           3"), std::string::npos);
+  EXPECT_EQ(text(1), "Page 1\n\n\f");
+  EXPECT_NE(text(2).find("Page 1"), std::string::npos) << text(2);
+  EXPECT_NE(text(2).find("Drawn at the foot of the sheet"), std::string::npos) << text(2);
+  EXPECT_EQ(text(3).find("Page 1"), std::string::npos) << text(3);
+  EXPECT_NE(text(3).find("A sheet with drawing only"), std::string::npos) << text(3);
   // The page was placed at half size in the top-left quarter: its corner marker is there.
-  const korvalen::test::Raster raster = korvalen::test::RasterisePage(job.file, 1, 20);
-  EXPECT_TRUE(IsRed(raster.At(raster.width * 8 / 100, raster.height * 8 / 100)));
-  EXPECT_FALSE(IsRed(raster.At(raster.width * 18 / 100, raster.height * 8 / 100)));
+  for (const int page : {1, 2}) {
+    const korvalen::test::Raster raster = korvalen::test::RasterisePage(job.file, page, 20);
+    EXPECT_TRUE(IsRed(raster.At(raster.width * 8 / 100, raster.height * 8 / 100))) << page;
+    EXPECT_FALSE(IsRed(raster.At(raster.width * 18 / 100, raster.height * 8 / 100))) << page;
+  }
   EXPECT_EQ(printer_.PageComposer(), nullptr);
 }
 
