@@ -201,8 +201,11 @@ void ProcessClientPrintJob(PrintSession& session, const DocumentPaths& paths, st
   const std::string record(data.substr(start + content_length, record_length));
   if (record.empty()) return;  // no target kind: nothing to print
   const std::string target_text = record.substr(1);
+  const auto kind = static_cast<unsigned char>(record[0]);
+  if (kind == kDefaultPrinter || kind == kInstalledPrinter || kind == kPrintDialog)
+    PrepareSingleFile(paths, content);
 
-  switch (static_cast<unsigned char>(record[0])) {
+  switch (kind) {
     case kDefaultPrinter:
       session.printer.SetPrinterIndex(-1);
       PrintContent(session, paths, content);

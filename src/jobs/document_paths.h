@@ -21,6 +21,9 @@ struct DocumentPaths {
   DocumentPath print_to;
   // Whether the spooler may still read the file after `print_to` returned, so that it must be kept.
   bool print_to_keeps_file = true;
+  // Told the name of a job's file as soon as the downloaded job is read, before the printer is chosen and
+  // the file saved, so that the path that prints it can get ready meanwhile. It must not fail.
+  std::function<void(const std::filesystem::path&)> prepare = [](const std::filesystem::path&) {};
 };
 
 // Paths that report, in an error box, that this build cannot print their kind of file; the document paths of

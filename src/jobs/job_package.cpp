@@ -1,6 +1,7 @@
 #include "jobs/job_package.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -57,6 +58,18 @@ void ReportUnknownPrinter(PrintSession& session, const std::string& name) {
 }
 
 }  // namespace
+
+void PrepareSingleFile(const DocumentPaths& paths, std::string_view content) {
+  if (content.size() <= kSingleFilePrefix.size() || !content.starts_with(kSingleFilePrefix)) return;
+  const std::string_view rest = content.substr(kSingleFilePrefix.size());
+  const size_t bar = rest.find('|');
+  if (bar == std::string_view::npos) return;
+  try {
+    paths.prepare(CleanFileName(ReadCopyInstruction(rest.substr(0, bar)).name));
+  } catch (const std::exception&) {
+    // A name that cannot be read is reported when the file is printed.
+  }
+}
 
 void PrintSingleFile(PrintSession& session, const DocumentPaths& paths, std::string_view content) {
   std::string_view rest = content.substr(kSingleFilePrefix.size());

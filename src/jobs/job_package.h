@@ -14,6 +14,9 @@ inline constexpr std::string_view kFileGroupPrefix = "qvbPFG:";
 // prints it by its extension with the copies its name asks for, and deletes it unless it is to be kept.
 void PrintSingleFile(PrintSession& session, const DocumentPaths& paths, std::string_view content);
 
+// Tells the document paths the name of the file of a content "qvbPF:<name>|<bytes>"; nothing for others.
+void PrepareSingleFile(const DocumentPaths& paths, std::string_view content);
+
 // Content "qvbPFG:<ZIP archive>": unpacks the package into the private temporary folder and prints its files
 // in the user's collation order, each on the printer its name asks for; an unknown printer stops the rest.
 void PrintFileGroup(PrintSession& session, const DocumentPaths& paths, std::string_view content);

@@ -1,8 +1,12 @@
 #include "render/document_paths_table.h"
 
 #include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <future>
 #include <memory>
 
+#include "jobs/file_name_instructions.h"
 #include "printer/shell_print_to.h"
 #include "render/image/print_image_file.h"
 #include "render/image/print_tiff_file.h"
@@ -29,6 +33,38 @@ class RunOffice {
   std::unique_ptr<OfficeProcess> process_;
 };
 
+// The PDF engine loaded on a thread of its own while the printer is chosen and the file saved, for a job
+// whose file will need it; waited for when the paths end. A failure to load is left to the path that uses the
+// engine to report.
+class EngineLoadingAhead {
+ public:
+  EngineLoadingAhead() = default;
+  EngineLoadingAhead(const EngineLoadingAhead&) = delete;
+  EngineLoadingAhead& operator=(const EngineLoadingAhead&) = delete;
+  ~EngineLoadingAhead() {
+    if (loading_.valid()) loading_.wait();
+  }
+
+  void Start() {
+    if (loading_.valid() || ProcessPdfEngine().Loaded()) return;
+    loading_ = std::async(std::launch::async, [] {
+      try {
+        ProcessPdfEngine().EnsureLoaded();
+      } catch (const std::exception&) {
+        // Reported when the document is printed.
+      }
+    });
+  }
+
+ private:
+  std::future<void> loading_;
+};
+
+bool NeedsPdfEngine(const std::filesystem::path& name) {
+  const std::string extension = jobs::LowerCaseExtension(name);
+  return extension == ".wpdf" || extension == ".wdoc" || extension == ".wxls";
+}
+
 }  // namespace
 
 jobs::DocumentPaths BuiltInDocumentPaths() {
@@ -54,6 +90,9 @@ jobs::DocumentPaths BuiltInDocumentPaths() {
   paths.excel = [office](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
     PrintExcelWorkbook(target, office->Tools(target), file.path, copies, target.printer.PrinterName(),
                        file.password_key);
+  };
+  paths.prepare = [ahead = std::make_shared<EngineLoadingAhead>()](const std::filesystem::path& name) {
+    if (NeedsPdfEngine(name)) ahead->Start();
   };
   paths.print_to = [](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
     printer::ShellPrintTo(file.path, target.printer.PrinterName(), copies);
