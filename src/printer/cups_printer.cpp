@@ -1,13 +1,9 @@
 // TCupsPrinter: the printer list, selection and the job settings of the selected destination.
 #include "printer/cups_printer.h"
 
-#include <pango/pangocairo.h>
-
 #include <cstdio>
 
-#include "platform/glib_handles.h"
 #include "printer/cups_dev_mode.h"
-#include "printer/printer_canvas.h"
 #include "printer/printer_error.h"
 
 namespace korvalen::printer {
@@ -156,18 +152,6 @@ void TCupsPrinter::DoEnumMediaTypes(CodeList& list) {
       list.Add(caps.media_types[i].name, static_cast<int>(i) + 1);
   } catch (const EPrinter&) {
     // Media types are optional: a printer that cannot list them offers none.
-  }
-}
-
-void TCupsPrinter::DoEnumFonts(CodeList& list) {
-  if (Printers().Empty()) return;
-  PangoFontFamily** listed = nullptr;
-  int count = 0;
-  pango_font_map_list_families(pango_cairo_font_map_get_default(), &listed, &count);
-  const platform::GFreePtr<PangoFontFamily*> families(listed);
-  for (int i = 0; i < count; ++i) {
-    const char* name = pango_font_family_get_name(families.get()[i]);
-    if (name && list.IndexOf(name) < 0) list.Add(name, 0);
   }
 }
 

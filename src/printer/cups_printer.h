@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/unique_fd.h"
-#include "printer/cairo_handles.h"
 #include "printer/cups_capabilities.h"
 #include "printer/cups_job.h"
 #include "printer/cups_printer_status.h"
@@ -29,8 +28,9 @@ class TPrinterDevice : public TPrinterRecord {
 };
 
 // The printer backend on CUPS. A destination is "opened" by selecting it: its current attributes and the
-// user's saved options are read then, and its capabilities on first need. Graphic documents are PDF streamed
-// into the job as they are drawn; raw documents go to the queue unchanged.
+// user's saved options are read then, and its capabilities on first need. Raw documents go to the queue
+// unchanged. Graphic documents are TCupsGraphicPrinter's: this class alone, which the printer reports use,
+// needs neither cairo nor pango.
 class TCupsPrinter : public TPrinter {
  public:
   // Contacts nobody: the first use of the printer list does.
@@ -57,18 +57,10 @@ class TCupsPrinter : public TPrinter {
 
  protected:
   void DoBeginDoc() override;
-  bool HasOwnNewPage() const override { return true; }
-  void DoNewPage() override;
-  void DoBeginPage() override;
-  void DoEndPage() override;
   void DoEndDoc(bool aborted) override;
   void DoAbort() override;
-  bool CanComposePages() const override { return true; }
-  void DoPlacePage(const TPlacedPage& page) override;
-  void DoProvideCanvasContext() override;
   void DoResetPrintersList() override;
   void DoEnumPrinters(PrinterList& list) override;
-  void DoEnumFonts(CodeList& list) override;
   void DoEnumPapers(CodeList& list) override;
   void DoEnumBins(CodeList& list) override;
   void DoEnumMediaTypes(CodeList& list) override;
@@ -93,9 +85,20 @@ class TCupsPrinter : public TPrinter {
   int GetXDPI() override;
   int GetYDPI() override;
 
- private:
-  static cairo_status_t WriteDocument(void* closure, const unsigned char* data, unsigned int length);
+  // The graphic document of a job, begun once the job is open, finished before it is handed over (throwing
+  // EPrinter or the composer's error), and released on every way out; none in this class.
+  virtual void BeginGraphicDocument();
+  virtual void FinishGraphicDocument(const std::string& name) { (void)name; }
+  virtual void ReleaseGraphicDocument() {}
+  // Sends document bytes to the file or the job; false, with WriteFailed() true, when it takes no more.
+  bool Send(const void* data, size_t size);
+  bool WriteFailed() const { return write_failed_; }
+  // Whether what is still written is to be dropped: the job is being abandoned.
+  bool DiscardsOutput() const { return discard_output_; }
+  // The capabilities of the selected destination when they have been read; null otherwise.
+  const TCupsCapabilities* KnownCapabilities() const { return capabilities_ ? &*capabilities_ : nullptr; }
 
+ private:
   // The selected destination, selected again when it was dropped; raises "Printer handle not defined".
   cups_dest_t* Handle();
   // The capabilities of the selected destination; a failure raises `pattern` with the error number and text.
@@ -109,16 +112,7 @@ class TCupsPrinter : public TPrinter {
   CupsPrinterStatus Status(const char* pattern);
   TDuplexMode DuplexMode(int duplex);
   void CheckCanStartJob();
-  void StartGraphicDocument();
-  void StartPage();
-  // Composing: cairo's document is made on the first drawing, with blank pages for the sheets before.
-  void StartDrawing();
   void ReleaseDocument();
-  // Sends document bytes to the file or the job.
-  bool Send(const void* data, size_t size);
-  // Finishes cairo's document and sends it, joined to the placed pages when there are any; throws EPrinter
-  // or the composer's error.
-  void FinishGraphicDocument(const std::string& name);
 
   CupsDest dest_;
   std::optional<TCupsCapabilities> capabilities_;
@@ -127,22 +121,8 @@ class TCupsPrinter : public TPrinter {
 
   std::unique_ptr<CupsJob> job_;
   platform::UniqueFd output_file_;
-  CairoSurfacePtr surface_;
-  CairoPtr context_;
-  bool page_open_ = false;
   bool write_failed_ = false;
   bool discard_output_ = false;
-  // With a page composer, cairo's document is kept here and sent once the composer has joined the placed
-  // pages to it. It holds only the drawing: placed pages are not in it. It is made only when something is
-  // drawn; a document of placed pages alone is made whole by the composer.
-  bool composing_ = false;
-  std::string drawn_;
-  std::vector<TPlacedPage> placed_;
-  std::vector<TSheet> sheets_;
-  // The canvas's scale and origin on the current sheet.
-  struct SheetGeometry {
-    double xdpi = 72, ydpi = 72, left = 0, top = 0;
-  } geometry_;
 };
 
 }  // namespace korvalen::printer

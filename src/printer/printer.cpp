@@ -210,8 +210,4 @@ void TPrinter::CheckRawMode(bool on, const std::string& message) const {
   throw EPrinter(on ? "Printer is not in Raw Mode" : "Printer is in Raw Mode");
 }
 
-TCanvasClass TPrinter::DoGetDefaultCanvasClass() {
-  return [](TPrinter& printer) { return std::make_unique<TPrinterCanvas>(&printer); };
-}
-
 }  // namespace korvalen::printer

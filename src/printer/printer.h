@@ -212,7 +212,9 @@ class TPrinter {
   virtual int GetYDPI() { return 1; }
   virtual void RawModeChanging() {}
   virtual void PrinterSelected() {}
-  TCanvasClass DoGetDefaultCanvasClass();
+  // The canvas of graphic documents when none was set: none here, only a backend that prints graphic
+  // documents has one.
+  virtual TCanvasClass DoGetDefaultCanvasClass() { return {}; }
 
  private:
   friend class TPaperSize;

@@ -65,8 +65,10 @@ class TPrinterCanvas {
   // context the printer makes when something is first drawn on it (TPrinter::ProvideCanvasContext).
   void Attach(cairo_t* context, double xdpi, double ydpi, double origin_x, double origin_y);
   void Detach();
-  // Puts the transformation, clip and source back after a page start, so each page starts alike.
-  void ResetState();
+  // Puts the transformation, clip and source back after a page start, so each page starts alike. Virtual,
+  // as the page events are: the printer reaches its canvas only through the table, so that a printer
+  // without graphic documents is linked without cairo and pango.
+  virtual void ResetState();
   // The device context for the PDF engine: the attached cairo context, made first when the printer makes it
   // on demand; null outside a job.
   cairo_t* Handle();

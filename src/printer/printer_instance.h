@@ -11,7 +11,7 @@ namespace korvalen::printer {
 // printer list does. Only one may exist at a time.
 class ProcessPrinter {
  public:
-  // The platform's printer: a TCupsPrinter.
+  // The platform's printer with graphic documents: a TCupsGraphicPrinter.
   ProcessPrinter();
   // A given printer object, for tests of the printing paths.
   explicit ProcessPrinter(std::unique_ptr<TPrinter> printer);

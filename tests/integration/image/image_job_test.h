@@ -10,7 +10,7 @@
 
 #include "fixtures/pdf/pdf_fixtures.h"
 #include "jobs/print_session.h"
-#include "printer/cups_printer.h"
+#include "printer/cups_graphic_printer.h"
 #include "support/cups_capture.h"
 #include "support/cups_client.h"
 #include "support/recording_ui.h"
@@ -76,7 +76,7 @@ class ImageJobTest : public ::testing::Test {
   korvalen::test::TempDir folder_;
   korvalen::test::CaptureFolder capture_;
   korvalen::test::RecordingUi recording_;
-  printer::TCupsPrinter printer_;
+  printer::TCupsGraphicPrinter printer_;
   int closes_ = 0;
   jobs::PrintSession session_{recording_.ui(), printer_, [this] { ++closes_; }};
 };

@@ -16,7 +16,7 @@
 #include "common/base64.h"
 #include "jobs/print_session.h"
 #include "platform/temp_folder.h"
-#include "printer/cups_printer.h"
+#include "printer/cups_graphic_printer.h"
 #include "printer/printer_defaults.h"
 #include "render/office/office_errors.h"
 #include "render/office/office_process.h"
@@ -149,7 +149,7 @@ class OfficePrintTest : public ::testing::Test {
   std::string other_queue_;
   korvalen::test::CaptureFolder capture_;
   korvalen::test::RecordingUi recording_;
-  printer::TCupsPrinter printer_;
+  printer::TCupsGraphicPrinter printer_;
   jobs::PrintSession session_{recording_.ui(), printer_, [] {}};
 };
 

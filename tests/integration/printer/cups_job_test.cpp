@@ -2,7 +2,7 @@
 #include <cups/cups.h>
 
 #include "cups_test.h"
-#include "printer/cups_printer.h"
+#include "printer/cups_graphic_printer.h"
 #include "printer/paper_size.h"
 #include "printer/printer_canvas.h"
 #include "printer/printer_error.h"
@@ -25,7 +25,7 @@ std::string AllByteValues(size_t size) {
 TEST_F(CupsJobs, RawDocumentArrivesByteForByte) {
   CaptureFolder capture(Env(), "raw-capture");
   const std::string data = AllByteValues(3 * 1024 * 1024 + 17);
-  TCupsPrinter printer;
+  TCupsGraphicPrinter printer;
   printer.SetPrinter("raw-capture");
   printer.SetRawMode(true);
   printer.SetTitle("raw bytes");
@@ -41,7 +41,7 @@ TEST_F(CupsJobs, RawDocumentArrivesByteForByte) {
 
 TEST_F(CupsJobs, GraphicDocumentIsAPdfWithTheJobSettingsAsOptions) {
   CaptureFolder capture(Env(), "office-600");
-  TCupsPrinter printer;
+  TCupsGraphicPrinter printer;
   printer.SetPrinter("office-600");
   printer.SetRawMode(false);
   printer.PaperSize().SetPaperName("US Letter");
@@ -79,7 +79,7 @@ TEST_F(CupsJobs, MediaTypesComeFromThePpdAndReachTheJob) {
                                   .string());
   ASSERT_TRUE(queue.created()) << queue.error();
   CaptureFolder capture(queue.capture());
-  TCupsPrinter printer;
+  TCupsGraphicPrinter printer;
   printer.SetPrinter("kv-media");
   EXPECT_EQ(printer.SupportedMediaTypes().Names(), (std::vector<std::string>{"Plain Paper", "Glossy Photo"}));
   EXPECT_EQ(printer.MediaTypeName(), "Plain Paper");
@@ -93,7 +93,7 @@ TEST_F(CupsJobs, MediaTypesComeFromThePpdAndReachTheJob) {
 
 TEST_F(CupsJobs, LandscapePagesAreTurnedSheets) {
   CaptureFolder capture(Env(), "office-600");
-  TCupsPrinter printer;
+  TCupsGraphicPrinter printer;
   printer.SetPrinter("office-600");
   printer.SetOrientation(TPrinterOrientation::Landscape);
   printer.BeginDoc();
@@ -107,7 +107,7 @@ TEST_F(CupsJobs, LandscapePagesAreTurnedSheets) {
 
 TEST_F(CupsJobs, IppEverywhereQueueReceivesSidesAndMedia) {
   CaptureFolder capture(Env(), "everywhere");
-  TCupsPrinter printer;
+  TCupsGraphicPrinter printer;
   printer.SetPrinter("everywhere");
   printer.SetDuplex(TDuplexMode::ShortEdge);
   printer.PaperSize().SetPaperName("Legal");  // the generated PPD names its papers plainly
@@ -129,7 +129,7 @@ TEST_F(CupsJobs, AbortedJobsLeaveNothingBehind) {
   TestQueue queue("cups-abort", OfficePpdWith(dir, "").string());
   ASSERT_TRUE(queue.created()) << queue.error();
   CaptureFolder capture(queue.capture());
-  TCupsPrinter printer;
+  TCupsGraphicPrinter printer;
   printer.SetPrinter("cups-abort");
   printer.BeginDoc();
   printer.Canvas().TextOut(0, 0, "never printed");
@@ -140,7 +140,7 @@ TEST_F(CupsJobs, AbortedJobsLeaveNothingBehind) {
   printer.Write("half", 4, written);
   printer.Abort();
   {
-    TCupsPrinter dropped;  // a printer object that goes while its job runs cancels it
+    TCupsGraphicPrinter dropped;  // a printer object that goes while its job runs cancels it
     dropped.SetPrinter("cups-abort");
     dropped.BeginDoc();
   }
@@ -158,7 +158,7 @@ TEST_F(CupsJobs, AbortedJobsLeaveNothingBehind) {
 TEST_F(CupsJobs, FileNameSendsTheDocumentToAFileInstead) {
   korvalen::test::TempDir dir;
   CaptureFolder capture(Env(), "office-600");
-  TCupsPrinter printer;
+  TCupsGraphicPrinter printer;
   printer.SetPrinter("office-600");
   printer.SetFileName((dir / "out.pdf").string());
   printer.BeginDoc();
@@ -178,7 +178,7 @@ TEST_F(CupsJobs, FileNameSendsTheDocumentToAFileInstead) {
 }
 
 TEST_F(CupsJobs, CupsdGoneAfterSelectionFailsTheJobStartClearly) {
-  TCupsPrinter printer;
+  TCupsGraphicPrinter printer;
   printer.SetPrinter("raw-capture");
   printer.SetRawMode(true);
   cupsSetServer("127.0.0.1:9");

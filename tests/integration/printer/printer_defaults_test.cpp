@@ -3,7 +3,7 @@
 #include "printer/printer_defaults.h"
 
 #include "cups_test.h"
-#include "printer/cups_printer.h"
+#include "printer/cups_graphic_printer.h"
 #include "support/cups_capture.h"
 
 namespace korvalen::printer::test {
@@ -16,7 +16,7 @@ std::string SavedOptions(const std::string& queue) {
 }
 
 TEST_F(PrinterDefaults, DuplexDefaultIsChangedAndPutBack) {
-  TCupsPrinter printer;
+  TCupsGraphicPrinter printer;
   printer.SetPrinter("office-600");
   EXPECT_EQ(SetPrinterDuplex(printer, 0), 0);
   EXPECT_EQ(SetPrinterDuplex(printer, 4), 0);
@@ -44,7 +44,7 @@ TEST_F(PrinterDefaults, DuplexDefaultIsChangedAndPutBack) {
 }
 
 TEST_F(PrinterDefaults, FieldsAPrinterDoesNotCarryAreNotStored) {
-  TCupsPrinter printer;
+  TCupsGraphicPrinter printer;
   printer.SetPrinter("raw-capture");  // no duplex unit
   EXPECT_EQ(SetPrinterDuplex(printer, DMDUP_VERTICAL), -1);
   printer.SetPrinter("office-600");
@@ -61,14 +61,14 @@ TEST_F(PrinterDefaults, DefaultPrinterIsTheUsersOwn) {
   EXPECT_FALSE(std::filesystem::exists(Home() / ".cups/lpoptions"));
   ASSERT_TRUE(SetDefaultPrinter("raw-capture"));
   EXPECT_EQ(Cups({"lpstat", "-d"}).out, "system default destination: raw-capture\n");
-  TCupsPrinter printer;
+  TCupsGraphicPrinter printer;
   EXPECT_EQ(printer.Printers().Name(0), "raw-capture");
   ASSERT_TRUE(SetDefaultPrinter(Env().DefaultQueue()));
   EXPECT_EQ(Cups({"lpstat", "-d"}).out, "system default destination: " + Env().DefaultQueue() + "\n");
 }
 
 TEST_F(PrinterDefaults, SelectPrinterByNameTakesDefaultOrAnExactName) {
-  TCupsPrinter printer;
+  TCupsGraphicPrinter printer;
   EXPECT_TRUE(SelectPrinterByName(printer, "raw-capture"));
   EXPECT_EQ(printer.PrinterName(), "raw-capture");
   EXPECT_FALSE(SelectPrinterByName(printer, "RAW-capture"));

@@ -14,7 +14,7 @@
 
 #include "common/base64.h"
 #include "fixtures/pdf/pdf_fixtures.h"
-#include "printer/cups_printer.h"
+#include "printer/cups_graphic_printer.h"
 #include "printer/printer_canvas.h"
 #include "render/memory_stream.h"
 #include "render/options_trailer.h"
@@ -114,7 +114,7 @@ class PrintPdfFileTest : public ::testing::Test {
   TempDir folder_;
   CaptureFolder capture_;
   korvalen::test::RecordingUi recording_;
-  printer::TCupsPrinter printer_;
+  printer::TCupsGraphicPrinter printer_;
   int closes_ = 0;
   jobs::PrintSession session_{recording_.ui(), printer_, [this] { ++closes_; }};
 };

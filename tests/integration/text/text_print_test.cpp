@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "jobs/print_session.h"
-#include "printer/cups_printer.h"
+#include "printer/cups_graphic_printer.h"
 #include "security/rsa_key_pair.h"
 #include "support/cups_capture.h"
 #include "support/cups_client.h"
@@ -161,7 +161,7 @@ class TextPrint : public ::testing::Test {
   static inline std::unique_ptr<korvalen::test::CupsClient> cups_;
   TempDir dir_;
   korvalen::test::RecordingUi ui_;
-  printer::TCupsPrinter printer_;
+  printer::TCupsGraphicPrinter printer_;
   bool closed_ = false;
   jobs::PrintSession session_;
 };
