@@ -5,7 +5,7 @@ include(GNUInstallDirs)
 set(KORVALEN_PROGRAM_DIR ${CMAKE_INSTALL_LIBDIR}/korvalen CACHE STRING "Program folder, relative to the prefix")
 
 install(TARGETS korvalen RUNTIME DESTINATION ${KORVALEN_PROGRAM_DIR})
-install(TARGETS korvalen_gtk korvalen_printing LIBRARY DESTINATION ${KORVALEN_PROGRAM_DIR})
+install(TARGETS korvalen_gtk korvalen_printing korvalen_reports LIBRARY DESTINATION ${KORVALEN_PROGRAM_DIR})
 if(TARGET wpdfwin)
   install(TARGETS wpdfwin LIBRARY DESTINATION ${KORVALEN_PROGRAM_DIR})
 endif()

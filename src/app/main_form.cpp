@@ -39,6 +39,18 @@ commands::PrintingModule* TfrmMain::Printing() {
   return &printing_->get();
 }
 
+commands::PrinterReports* TfrmMain::Reports() {
+  if (!reports_) {
+    try {
+      reports_.emplace(ui_, [this] { Close(); });
+    } catch (const std::exception& error) {
+      ui_.ShowErrorBox(error.what());
+      return nullptr;
+    }
+  }
+  return &reports_->get();
+}
+
 void TfrmMain::ProcessPrintJob(const std::string& url) {
   if (commands::PrintingModule* printing = Printing()) printing->ProcessPrintJob(url);
   Close();
@@ -48,11 +60,11 @@ void TfrmMain::Ping(const std::string& url) {
   Close();
 }
 void TfrmMain::SendInstalledPrinters(const std::string& url) {
-  if (commands::PrintingModule* printing = Printing()) printing->SendInstalledPrinters(url);
+  if (commands::PrinterReports* reports = Reports()) reports->SendInstalledPrinters(url);
   Close();
 }
 void TfrmMain::SendInstalledPrintersInfo(const std::string& url) {
-  if (commands::PrintingModule* printing = Printing()) printing->SendInstalledPrintersInfo(url);
+  if (commands::PrinterReports* reports = Reports()) reports->SendInstalledPrintersInfo(url);
   Close();
 }
 void TfrmMain::SendInstalledVersion(const std::string& url) {

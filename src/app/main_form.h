@@ -36,11 +36,14 @@ class TfrmMain final : public CommandTarget {
 
  private:
   void ReportUnavailable(const std::string& command);
-  // The printing module, loaded on first use; null, after an error box, when it cannot be.
+  // The printing module and the printer reports module, each loaded on first use; null, after an error
+  // box, when it cannot be.
   commands::PrintingModule* Printing();
+  commands::PrinterReports* Reports();
 
   platform::UserInterface& ui_;
   std::optional<commands::LoadedPrintingModule> printing_;
+  std::optional<commands::LoadedPrinterReports> reports_;
   std::string lbl_version_ = "[Version]";
   bool closed_ = false;
 };

@@ -10,13 +10,14 @@ namespace korvalen::app {
 namespace {
 
 // A run that was killed left its job files and perhaps a printer setting changed; every start puts that
-// right before it does anything else. Only a recorded change of a printer setting loads the printing module.
+// right before it does anything else. Only a recorded change of a printer setting loads the printer reports
+// module, which puts it right.
 void TidyAfterKilledRuns(platform::UserInterface& ui) {
   try {
-    std::optional<commands::LoadedPrintingModule> printing;
+    std::optional<commands::LoadedPrinterReports> reports;
     platform::SweepEndedRuns([&](const std::string& undo) {
-      if (!printing) printing.emplace(ui, [] {});
-      return printing->get().UndoSettingChange(undo);
+      if (!reports) reports.emplace(ui, [] {});
+      return reports->get().UndoSettingChange(undo);
     });
   } catch (const std::exception&) {
     // A temporary folder that is not ours is reported by the first job that needs it; the command itself

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <utility>
 
 #include "commands/printing_module.h"
 #include "platform/dynamic_library.h"
@@ -9,25 +11,54 @@
 
 namespace korvalen::commands {
 
-// The printing module of the program folder, loaded by absolute path, with the object that serves this run.
-class LoadedPrintingModule {
+// The module's library from the program folder, by absolute path; throws std::runtime_error with
+// kPrintingModuleMissing when it is missing or cannot be loaded. It stays mapped when the object goes: the
+// libraries it brought register process-wide types.
+platform::DynamicLibrary LoadModuleLibrary(const ModuleFile& module);
+// The identity of this build, which a module must share.
+const char* ProgramBuildIdentity();
+
+// A module of the program folder with the object that serves this run.
+template <class Module>
+class LoadedModule {
  public:
   // Throws std::runtime_error with kPrintingModuleMissing when the module is missing, cannot be loaded, or
   // is of another version or build. `close` ends the run; it must outlive this object.
-  LoadedPrintingModule(platform::UserInterface& ui, std::function<void()> close);
-  ~LoadedPrintingModule();
-  LoadedPrintingModule(const LoadedPrintingModule&) = delete;
-  LoadedPrintingModule& operator=(const LoadedPrintingModule&) = delete;
+  LoadedModule(platform::UserInterface& ui, std::function<void()> close, const ModuleFile& module)
+      : library_(LoadModuleLibrary(module)), close_(std::move(close)) {
+    auto entry = reinterpret_cast<ModuleEntry<Module>>(library_.Symbol(module.entry));
+    if (entry != nullptr)
+      module_.reset(entry(kPrintingModuleVersion, ProgramBuildIdentity(), &ui, {&LoadedModule::Close, this}));
+    if (!module_) throw std::runtime_error(kPrintingModuleMissing);
+  }
+  LoadedModule(const LoadedModule&) = delete;
+  LoadedModule& operator=(const LoadedModule&) = delete;
 
-  PrintingModule& get() const { return *module_; }
+  Module& get() const { return *module_; }
 
  private:
-  static void Close(void* context);
+  static void Close(void* context) {
+    auto* self = static_cast<LoadedModule*>(context);
+    if (self->close_) self->close_();
+  }
 
-  // The module stays mapped when the object goes: the libraries it brought register process-wide types.
   platform::DynamicLibrary library_;
   std::function<void()> close_;
-  std::unique_ptr<PrintingModule> module_;
+  std::unique_ptr<Module> module_;
+};
+
+// The printing module: the print job.
+class LoadedPrintingModule : public LoadedModule<PrintingModule> {
+ public:
+  LoadedPrintingModule(platform::UserInterface& ui, std::function<void()> close)
+      : LoadedModule(ui, std::move(close), kPrintingModule) {}
+};
+
+// The printer reports module: the printer reports and the repair of a killed run's printer settings.
+class LoadedPrinterReports : public LoadedModule<PrinterReports> {
+ public:
+  LoadedPrinterReports(platform::UserInterface& ui, std::function<void()> close)
+      : LoadedModule(ui, std::move(close), kReportsModule) {}
 };
 
 }  // namespace korvalen::commands

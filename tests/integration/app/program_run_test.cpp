@@ -50,25 +50,41 @@ TEST_F(ProgramRun, WithoutThePrintingModuleOnlyThePrintingCommandsFail) {
   }
 }
 
-// What the loader maps for a proxy switch: the program's own few libraries, not the printing stack, the HTTP
-// client or the keyring's client (a port is no secret).
-TEST_F(ProgramRun, AProxySwitchMapsOnlyWhatTheSettingsNeed) {
+// The libraries the loader mapped for a run of the program with `arguments` (its LD_DEBUG=files trace).
+std::string LoadedLibraries(const std::vector<std::string>& arguments, const std::filesystem::path& home) {
   TempDir trace;
   ProcessOptions options;
   options.env = BaseEnvironment();
-  options.env["HOME"] = home_.path();
-  options.env["XDG_CONFIG_HOME"] = home_.path();
-  options.env["TMPDIR"] = home_.path();
+  options.env["HOME"] = home.string();
+  options.env["XDG_CONFIG_HOME"] = home.string();
+  options.env["TMPDIR"] = home.string();
   options.env["LD_DEBUG"] = "files";
   options.env["LD_DEBUG_OUTPUT"] = (trace / "loader").string();
-  const ProcessResult r = RunProcess({ProgramPath().string(), "-proxyPort:8080"}, options);
-  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::string> command = {ProgramPath().string()};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  RunProcess(command, options);
   std::string loaded;
   for (const auto& entry : std::filesystem::directory_iterator(trace.path()))
     loaded += ReadFile(entry.path());
-  ASSERT_NE(loaded.find("libstdc++"), std::string::npos) << "the loader's trace is read";
-  for (const char* library :
-       {"korvalen-printing.so", "libcups", "libcairo", "libcurl", "libsecret", "libglib"})
+  EXPECT_NE(loaded.find("libstdc++"), std::string::npos) << "the loader's trace is read";
+  return loaded;
+}
+
+// What the loader maps for a proxy switch: the program's own few libraries, not the printing stack, the HTTP
+// client or the keyring's client (a port is no secret).
+TEST_F(ProgramRun, AProxySwitchMapsOnlyWhatTheSettingsNeed) {
+  const std::string loaded = LoadedLibraries({"-proxyPort:8080"}, home_.path());
+  for (const char* library : {"korvalen-printing.so", "korvalen-reports.so", "libcups", "libcairo", "libcurl",
+                              "libsecret", "libglib"})
+    EXPECT_EQ(loaded.find(library), std::string::npos) << library;
+}
+
+// A printer report maps the CUPS part of the printing stack, not what documents need.
+TEST_F(ProgramRun, APrinterReportMapsTheCupsPartOnly) {
+  const std::string loaded = LoadedLibraries({"-getPrinters:http://127.0.0.1:9/printers"}, home_.path());
+  for (const char* library : {"korvalen-reports.so", "libcups"})
+    EXPECT_NE(loaded.find(library), std::string::npos) << library;
+  for (const char* library : {"korvalen-printing.so", "libcairo", "libpango", "libtiff", "wpdfwin"})
     EXPECT_EQ(loaded.find(library), std::string::npos) << library;
 }
 

@@ -33,7 +33,8 @@ dpkg-deb -c "$deb" | awk '{print $6, $7, $8}'
 
 dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -i"; }
 
-for file in /usr/lib/korvalen/korvalen /usr/lib/korvalen/korvalen-printing.so /usr/lib/korvalen/wpdfwin.lib \
+for file in /usr/lib/korvalen/korvalen /usr/lib/korvalen/korvalen-printing.so /usr/lib/korvalen/korvalen-reports.so \
+            /usr/lib/korvalen/wpdfwin.lib \
             /usr/lib/korvalen/korvalen-gtk.so \
             /usr/share/applications/korvalen.desktop /etc/korvalen/README; do
   [[ -e "$file" ]] || fail "$file is not installed"
