@@ -24,7 +24,7 @@ done
 "$build/bin/korvalen_pdf_engine_bench" --pages "${PAGES:-200}" --runs 1 --folder "$work/engine" >/dev/null
 # Actual size, no turning, no centring: "0|0|A|0|0|N|0|D|0|0|0".
 /usr/bin/python3 "$root/bench/print_bench.py" --program "$build/bin/korvalen" --document "$work/engine/text.pdf" \
-  --job-name report.wpdf --fields "0|0|A|0|0|N|0|D|0|0|0" --queue office-600 --work "$work" \
+  --job-name report.wpdf --fields "${FIELDS:-0|0|A|0|0|N|0|D|0|0|0}" --queue office-600 --work "$work" \
   --capture "$testenv/capture/office-600" --job-server "$root/tests/env/job_server.py" --runs "${RUNS:-5}" \
   --way "pdftocairo -pdf + lp=pdftocairo -pdf {document} {work}/pdftocairo.pdf && lp -d {queue} -s {work}/pdftocairo.pdf" \
   --way "lp=lp -d {queue} -s {document}" \

@@ -27,10 +27,12 @@ for cmd in /bin/true "$program" "$program -proxyPort:8080"; do
 done
 
 # What the loader does before main: libraries mapped and the dynamic loader's own time, for a plain run and
-# for a ping of a port where nothing listens (the ping loads the HTTP client, then fails at once).
+# for a ping of a port where nothing listens (the ping loads the HTTP client, then fails at once), and for a
+# printer report (the printer reports module, the CUPS part of the printing stack; its upload fails at once).
 echo
 echo "Libraries mapped and dynamic loader time (cycles) before main:"
-for run in "no arguments|" "-proxyPort:8080|-proxyPort:8080" "ping|korvalenvi:zeltping http://127.0.0.1:9/ping?id=1"; do
+for run in "no arguments|" "-proxyPort:8080|-proxyPort:8080" "ping|korvalenvi:zeltping http://127.0.0.1:9/ping?id=1" \
+           "-getPrinters|-getPrinters:http://127.0.0.1:9/printers"; do
   name=${run%%|*}
   argument=${run#*|}
   rm -f "$home"/loader.*
