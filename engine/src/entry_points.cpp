@@ -1,5 +1,6 @@
 // The exported C functions: each turns the engine's exceptions into the thread's last error, since nothing
 // may unwind into a caller that only knows the C interface.
+#include <array>
 #include <memory>
 
 #include "document.h"
@@ -176,6 +177,26 @@ extern "C" FPDF_EXPORT FPDF_BOOL FPDF_CALLCONV FPDFPageObj_SetBlendMode(FPDF_PAG
                                                                         FPDF_BYTESTRING blend_mode) {
   if (page_object == nullptr || blend_mode == nullptr) return 0;
   return Guarded<FPDF_BOOL>(0, [&] { return AsPageObject(page_object)->SetBlendMode(blend_mode) ? 1 : 0; });
+}
+
+extern "C" FPDF_EXPORT FPDF_PAGEOBJECT FPDF_CALLCONV FPDFPageObj_CreateNewRect(float x, float y, float w,
+                                                                               float h) {
+  return Guarded<FPDF_PAGEOBJECT>(nullptr, [&] {
+    auto object = std::make_unique<korvalen::engine::PageObject>();
+    object->rectangle = std::array<double, 4>{x, y, w, h};
+    return reinterpret_cast<FPDF_PAGEOBJECT>(object.release());
+  });
+}
+
+extern "C" FPDF_EXPORT FPDF_BOOL FPDF_CALLCONV FPDFPageObj_SetFillColor(FPDF_PAGEOBJECT page_object,
+                                                                        unsigned int R, unsigned int G,
+                                                                        unsigned int B, unsigned int A) {
+  return page_object != nullptr && AsPageObject(page_object)->SetFillColor(R, G, B, A) ? 1 : 0;
+}
+
+extern "C" FPDF_EXPORT FPDF_BOOL FPDF_CALLCONV FPDFPath_SetDrawMode(FPDF_PAGEOBJECT path, int fillmode,
+                                                                    FPDF_BOOL stroke) {
+  return path != nullptr && AsPageObject(path)->SetDrawMode(fillmode, stroke != 0) ? 1 : 0;
 }
 
 extern "C" FPDF_EXPORT void FPDF_CALLCONV FPDFPageObj_Destroy(FPDF_PAGEOBJECT page_object) {

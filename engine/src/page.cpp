@@ -1,9 +1,12 @@
 #include "page.h"
 
+#include <algorithm>
+#include <array>
 #include <exception>
 #include <qpdf/Pl_String.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -13,9 +16,9 @@
 namespace korvalen::engine {
 namespace {
 
-std::string Operands(const std::array<double, 6>& matrix) {
+std::string Operands(std::span<const double> values) {
   std::string text;
-  for (const double value : matrix) text += PdfNumber(value) + " ";
+  for (const double value : values) text += PdfNumber(value) + " ";
   return text;
 }
 
@@ -72,8 +75,6 @@ void Page::GenerateContent() {
   std::string drawing = "Q\n";
   int suffix = 0;
   for (const auto& object : inserted_) {
-    const std::string name = resources.getUniqueResourceName("/Fx", suffix);
-    forms.replaceKey(name, object->form);
     drawing += "q ";
     if (object->blend_mode != "Normal") {
       const std::string state = resources.getUniqueResourceName("/Gs", suffix);
@@ -81,8 +82,26 @@ void Page::GenerateContent() {
           .replaceKey(state, QPDFObjectHandle::parse("<< /BM /" + object->blend_mode + " >>"));
       drawing += state + " gs ";
     }
-    drawing += Operands(object->matrix) + "cm " + name + " Do Q\n";
+    drawing += Operands(object->matrix) + "cm ";
+    if (object->rectangle) {
+      if (object->filled) {
+        const auto [x, y, width, height] = *object->rectangle;
+        drawing += Operands(object->fill) + "rg " + Operands(std::array{x, y, width, height}) + "re f ";
+      }
+    } else {
+      const std::string name = resources.getUniqueResourceName("/Fx", suffix);
+      forms.replaceKey(name, object->form);
+      drawing += name + " Do ";
+    }
+    drawing += "Q\n";
   }
+  // A page that blends is a transparency group, as a drawing program writes it, so that every reader
+  // composites the blend on the page's own backdrop.
+  const bool blends = std::any_of(inserted_.begin(), inserted_.end(),
+                                  [](const auto& object) { return object->blend_mode != "Normal"; });
+  if (blends && !page_object.hasKey("/Group"))
+    page_object.replaceKey("/Group",
+                           QPDFObjectHandle::parse("<< /Type /Group /S /Transparency /CS /DeviceRGB >>"));
   std::string content;
   if (ReadContent(page, content)) {
     page_object.replaceKey("/Contents", document_.ContentStream("q\n" + content + "\n" + drawing));

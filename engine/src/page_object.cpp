@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "wpdfwin/fpdf_engine.h"
+
 namespace korvalen::engine {
 namespace {
 
@@ -23,6 +25,19 @@ void PageObject::Transform(const std::array<double, 6>& after) {
 bool PageObject::SetBlendMode(const std::string& name) {
   if (std::find(kBlendModes.begin(), kBlendModes.end(), name) == kBlendModes.end()) return false;
   blend_mode = name;
+  return true;
+}
+
+bool PageObject::SetFillColor(unsigned red, unsigned green, unsigned blue, unsigned alpha) {
+  if (red > 255 || green > 255 || blue > 255 || alpha != 255) return false;
+  fill = {red / 255.0, green / 255.0, blue / 255.0};
+  return true;
+}
+
+bool PageObject::SetDrawMode(int fill_mode, bool stroke) {
+  if (!rectangle || stroke || fill_mode < FPDF_FILLMODE_NONE || fill_mode > FPDF_FILLMODE_WINDING)
+    return false;
+  filled = fill_mode != FPDF_FILLMODE_NONE;
   return true;
 }
 

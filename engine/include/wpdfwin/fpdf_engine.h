@@ -135,6 +135,22 @@ FPDF_EXPORT FPDF_BOOL FPDF_CALLCONV FPDFPageObj_SetBlendMode(FPDF_PAGEOBJECT pag
                                                              FPDF_BYTESTRING blend_mode);
 // For an object that was never inserted into a page.
 FPDF_EXPORT void FPDF_CALLCONV FPDFPageObj_Destroy(FPDF_PAGEOBJECT page_object);
+
+// Fill modes of FPDFPath_SetDrawMode.
+#define FPDF_FILLMODE_NONE 0
+#define FPDF_FILLMODE_ALTERNATE 1
+#define FPDF_FILLMODE_WINDING 2
+
+// A rectangle path object at (x, y) of `w` x `h` in the space it is placed in, neither filled nor stroked
+// until FPDFPath_SetDrawMode says so; black until FPDFPageObj_SetFillColor.
+FPDF_EXPORT FPDF_PAGEOBJECT FPDF_CALLCONV FPDFPageObj_CreateNewRect(float x, float y, float w, float h);
+// Channels 0 to 255. Only opaque colours (A 255) are offered here: FALSE for any other, as for values out of
+// range.
+FPDF_EXPORT FPDF_BOOL FPDF_CALLCONV FPDFPageObj_SetFillColor(FPDF_PAGEOBJECT page_object, unsigned int R,
+                                                             unsigned int G, unsigned int B, unsigned int A);
+// For a rectangle from FPDFPageObj_CreateNewRect: whether it is filled. Stroking is not offered here (FALSE).
+FPDF_EXPORT FPDF_BOOL FPDF_CALLCONV FPDFPath_SetDrawMode(FPDF_PAGEOBJECT path, int fillmode,
+                                                         FPDF_BOOL stroke);
 // The page takes the object over. It is drawn over the page's content once FPDFPage_GenerateContent runs.
 FPDF_EXPORT void FPDF_CALLCONV FPDFPage_InsertObject(FPDF_PAGE page, FPDF_PAGEOBJECT page_object);
 FPDF_EXPORT FPDF_BOOL FPDF_CALLCONV FPDFPage_GenerateContent(FPDF_PAGE page);

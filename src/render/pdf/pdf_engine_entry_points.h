@@ -30,6 +30,9 @@ namespace korvalen::render {
   X(FPDFPageObj_Transform)                  \
   X(FPDFPageObj_SetBlendMode)               \
   X(FPDFPageObj_Destroy)                    \
+  X(FPDFPageObj_CreateNewRect)              \
+  X(FPDFPageObj_SetFillColor)               \
+  X(FPDFPath_SetDrawMode)                   \
   X(FPDFPage_InsertObject)                  \
   X(FPDFPage_GenerateContent)               \
   X(FPDFPage_Flatten)                       \

@@ -60,6 +60,23 @@ bool Usable(const Matrix& matrix) {
   return matrix[0] * matrix[3] - matrix[1] * matrix[2] != 0;
 }
 
+// An opaque white rectangle where the page is placed, for a blend to have paper beneath it.
+void InsertWhitePaper(const PdfEngineEntryPoints& api, FPDF_PAGE sheet, const printer::TPlacedPage& placed,
+                      double sheet_height) {
+  // A unit square scaled into place: the engine takes the corner and size as floats, the matrix as doubles,
+  // and the paper must meet the page's edges exactly.
+  FPDF_PAGEOBJECT paper = api.FPDFPageObj_CreateNewRect(0, 0, 1, 1);
+  if (paper == nullptr) throw EPdfException(PdfErrorMessage(api.FPDF_GetLastError()));
+  api.FPDFPageObj_Transform(paper, placed.width, 0, 0, placed.height, placed.left,
+                            sheet_height - placed.top - placed.height);
+  if (api.FPDFPageObj_SetFillColor(paper, 255, 255, 255, 255) == 0 ||
+      api.FPDFPath_SetDrawMode(paper, FPDF_FILLMODE_WINDING, 0) == 0) {
+    api.FPDFPageObj_Destroy(paper);
+    throw EPdfException(PdfErrorMessage(FPDF_ERR_UNKNOWN));
+  }
+  api.FPDFPage_InsertObject(sheet, paper);
+}
+
 struct WriterBridge : FPDF_FILEWRITE {
   const printer::TPageComposer::Writer* write = nullptr;
 
@@ -106,14 +123,6 @@ void PdfPageOutput::Put(int index, const PagePlacement& placement) {
   if (composing_ && canvas.PlacesPages()) {
     const printer::TRect rect{placement.x, placement.y, placement.x + placement.width,
                               placement.y + placement.height};
-    // Grey: the page is blended into the luminosity of white paper beneath it, as the engine's drawing
-    // does, so text and paths stay vector.
-    if (options_.Has(PdfRenderOption::kGrayscale)) {
-      const printer::TBrush brush = canvas.Brush();
-      canvas.Brush().Color = 0xFFFFFF;
-      canvas.FillRect(rect);
-      canvas.Brush() = brush;
-    }
     canvas.PlacePage(index, rect, placement.rotation);
   } else {
     page.Draw(canvas.Handle(), placement.x, placement.y, placement.width, placement.height,
@@ -150,6 +159,9 @@ void PdfPageOutput::Compose(std::string_view drawn, std::span<const printer::TSh
     for (const Matrix& step : steps)
       if (!Usable(step)) throw EPdfException(PdfErrorMessage(FPDF_ERR_PAGE));
     FPDF_PAGE sheet_page = sheet.Handle();
+    // Grey: the page is blended into the luminosity of white paper beneath it, as the engine's drawing
+    // does, so text and paths stay vector.
+    if (options_.Has(PdfRenderOption::kGrayscale)) InsertWhitePaper(api, sheet_page, placed, sheet.Height());
     FPDF_PAGEOBJECT object = api.FPDF_NewFormObjectFromXObject(form->second.get());
     check(object != nullptr);
     for (const auto& [a, b, c, d, e, f] : steps) api.FPDFPageObj_Transform(object, a, b, c, d, e, f);

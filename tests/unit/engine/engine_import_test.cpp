@@ -278,6 +278,43 @@ TEST(EngineImport, FailuresAreReportedThroughTheLastError) {
   FPDFPageObj_Destroy(loose);
 }
 
+TEST(EngineImport, RectanglesAreFilledWhereTheyArePut) {
+  Document created(FPDF_CreateNewDocument());
+  Page page(FPDFPage_New(created.get(), 0, 100, 100));
+  ASSERT_TRUE(page);
+  FPDF_PAGEOBJECT rectangle = FPDFPageObj_CreateNewRect(10, 20, 50, 30);
+  ASSERT_NE(rectangle, nullptr);
+  EXPECT_FALSE(FPDFPageObj_SetFillColor(rectangle, 255, 0, 0, 128)) << "only opaque colours";
+  EXPECT_FALSE(FPDFPageObj_SetFillColor(rectangle, 256, 0, 0, 255));
+  EXPECT_FALSE(FPDFPath_SetDrawMode(rectangle, FPDF_FILLMODE_WINDING, 1)) << "no strokes";
+  EXPECT_FALSE(FPDFPath_SetDrawMode(rectangle, 7, 0));
+  ASSERT_TRUE(FPDFPageObj_SetFillColor(rectangle, 255, 0, 0, 255));
+  ASSERT_TRUE(FPDFPath_SetDrawMode(rectangle, FPDF_FILLMODE_WINDING, 0));
+  FPDFPageObj_Transform(rectangle, 1, 0, 0, 1, 5, 0);
+  FPDFPage_InsertObject(page.get(), rectangle);
+  // One that is never filled draws nothing.
+  FPDF_PAGEOBJECT hollow = FPDFPageObj_CreateNewRect(0, 0, 100, 100);
+  ASSERT_TRUE(FPDFPath_SetDrawMode(hollow, FPDF_FILLMODE_NONE, 0));
+  FPDFPage_InsertObject(page.get(), hollow);
+  ASSERT_TRUE(FPDFPage_GenerateContent(page.get()));
+  StringWriter writer;
+  ASSERT_TRUE(FPDF_SaveAsCopy(created.get(), &writer, FPDF_NO_INCREMENTAL));
+  TempDir folder;
+  WriteFile(folder / "rectangle.pdf", writer.bytes);
+  // At 72 dpi a pixel is a point; rows count from the top: the rectangle spans x 15-65, y 50-80.
+  const Raster raster = RasterisePage(folder / "rectangle.pdf", 1, 72, false);
+  EXPECT_EQ(raster.At(40, 65), 0xFF0000U);
+  EXPECT_EQ(raster.At(12, 65), 0xFFFFFFU);
+  EXPECT_EQ(raster.At(40, 45), 0xFFFFFFU);
+  // A form cannot be filled.
+  MemoryFile source_file(CroppedPage("", false));
+  Document source = Load(source_file);
+  XObject form(FPDF_NewXObjectFromPage(created.get(), source.get(), 0));
+  FPDF_PAGEOBJECT placed = FPDF_NewFormObjectFromXObject(form.get());
+  EXPECT_FALSE(FPDFPath_SetDrawMode(placed, FPDF_FILLMODE_WINDING, 0));
+  FPDFPageObj_Destroy(placed);
+}
+
 TEST(EngineImport, NewDocumentsTakePagesWhereAsked) {
   Document created(FPDF_CreateNewDocument());
   ASSERT_TRUE(created);
