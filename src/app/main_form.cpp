@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <exception>
+#include <functional>
+#include <optional>
 
 #include "commands/version_report.h"
 #include "settings/client_version.h"
@@ -27,28 +29,30 @@ void TfrmMain::ReportUnavailable(const std::string& command) {
   Close();
 }
 
-commands::PrintingModule* TfrmMain::Printing() {
-  if (!printing_) {
-    try {
-      printing_.emplace(ui_, [this] { Close(); });
-    } catch (const std::exception& error) {
-      ui_.ShowErrorBox(error.what());
-      return nullptr;
-    }
+namespace {
+
+// A module of the printing stack, loaded on first use; null, after an error box, when it cannot be.
+template <class Loaded>
+auto* FirstUse(std::optional<Loaded>& loaded, platform::UserInterface& ui,
+               const std::function<void()>& close) {
+  decltype(&loaded->get()) module = nullptr;
+  try {
+    if (!loaded) loaded.emplace(ui, close);
+    module = &loaded->get();
+  } catch (const std::exception& error) {
+    ui.ShowErrorBox(error.what());
   }
-  return &printing_->get();
+  return module;
+}
+
+}  // namespace
+
+commands::PrintingModule* TfrmMain::Printing() {
+  return FirstUse(printing_, ui_, [this] { Close(); });
 }
 
 commands::PrinterReports* TfrmMain::Reports() {
-  if (!reports_) {
-    try {
-      reports_.emplace(ui_, [this] { Close(); });
-    } catch (const std::exception& error) {
-      ui_.ShowErrorBox(error.what());
-      return nullptr;
-    }
-  }
-  return &reports_->get();
+  return FirstUse(reports_, ui_, [this] { Close(); });
 }
 
 void TfrmMain::ProcessPrintJob(const std::string& url) {
