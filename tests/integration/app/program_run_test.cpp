@@ -81,6 +81,10 @@ TEST_F(ProgramRun, AProxySwitchMapsOnlyWhatTheSettingsNeed) {
 
 // A printer report maps the CUPS part of the printing stack, not what documents need.
 TEST_F(ProgramRun, APrinterReportMapsTheCupsPartOnly) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer build's UBSan checks each call through a class pointer against the class's "
+                  "type information, which is defined with the canvas and brings its libraries in";
+#endif
   const std::string loaded = LoadedLibraries({"-getPrinters:http://127.0.0.1:9/printers"}, home_.path());
   for (const char* library : {"korvalen-reports.so", "libcups"})
     EXPECT_NE(loaded.find(library), std::string::npos) << library;
