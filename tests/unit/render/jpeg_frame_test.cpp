@@ -7,14 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "support/byte_string.h"
+
 namespace korvalen::render {
 namespace {
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string bytes;
-  for (const int value : values) bytes.push_back(static_cast<char>(value));
-  return bytes;
-}
+using korvalen::test::Bytes;
 
 const std::string kStart = Bytes({0xFF, 0xD8});
 // An APP0 segment of 16 bytes in all, then a Huffman table segment of 4.

@@ -8,14 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "support/byte_string.h"
+
 namespace korvalen::render {
 namespace {
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string bytes;
-  for (const int value : values) bytes.push_back(static_cast<char>(value));
-  return bytes;
-}
+using korvalen::test::Bytes;
 
 struct StripLayout {
   unsigned width = 40;
