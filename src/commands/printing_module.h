@@ -15,13 +15,14 @@ inline constexpr unsigned kPrintingModuleVersion = 2;
 inline constexpr char kPrintingModuleMissing[] =
     "the printing module of this installation is missing or of another version";
 
-// A module's file in the program folder and its one exported function.
+// A module's file in the program folder (its name without the system's module suffix) and its one exported
+// function.
 struct ModuleFile {
-  const char* file;
+  const char* name;
   const char* entry;
 };
-inline constexpr ModuleFile kPrintingModule{"korvalen-printing.so", "korvalen_printing_module"};
-inline constexpr ModuleFile kReportsModule{"korvalen-reports.so", "korvalen_reports_module"};
+inline constexpr ModuleFile kPrintingModule{"korvalen-printing", "korvalen_printing_module"};
+inline constexpr ModuleFile kReportsModule{"korvalen-reports", "korvalen_reports_module"};
 
 // What the printer reports module does; one object serves a run and owns the run's printer object.
 class PrinterReports {

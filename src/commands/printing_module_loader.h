@@ -14,6 +14,8 @@ namespace korvalen::commands {
 // The module's library from the program folder, by absolute path; throws std::runtime_error with
 // kPrintingModuleMissing when it is missing or cannot be loaded. It stays mapped when the object goes: the
 // libraries it brought register process-wide types.
+// The module's file name in the program folder: its name and the system's suffix for modules.
+std::string ModuleFileName(const ModuleFile& module);
 platform::DynamicLibrary LoadModuleLibrary(const ModuleFile& module);
 // The identity of this build, which a module must share.
 const char* ProgramBuildIdentity();

@@ -1,10 +1,9 @@
 #include "net/job_buffer.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+
+#include "platform/page_memory.h"
 
 namespace korvalen::net {
 namespace {
@@ -18,7 +17,7 @@ JobBuffer::~JobBuffer() {
 }
 
 void JobBuffer::Release() {
-  if (data_ != nullptr) ::munmap(data_, capacity_);
+  platform::UnmapPages(data_, capacity_);
   data_ = nullptr;
   size_ = capacity_ = 0;
 }
@@ -28,18 +27,16 @@ bool JobBuffer::Reserve(std::size_t needed) {
   // Doubling keeps the number of remappings small; untouched pages of the reserve cost no memory.
   const std::size_t capacity =
       std::max(needed, std::min(max_bytes_, std::max(kFirstCapacity, capacity_ * 2)));
-  void* mapped = data_ == nullptr
-                     ? ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                     : ::mremap(data_, capacity_, capacity, MREMAP_MAYMOVE);
-  if (mapped == MAP_FAILED) {
-    refusal_ = "No memory for a response of " + std::to_string(needed) + " bytes: " + std::strerror(errno);
+  std::error_code error;
+  void* mapped = data_ == nullptr ? platform::MapPages(capacity, error)
+                                  : platform::GrowPages(data_, capacity_, capacity, error);
+  if (mapped == nullptr) {
+    refusal_ = "No memory for a response of " + std::to_string(needed) + " bytes: " + error.message();
     return false;
   }
   data_ = static_cast<char*>(mapped);
   capacity_ = capacity;
-  // Large pages cut the page faults of filling a big job by a factor of 512; only advice, so a system
-  // without them is not an error.
-  ::madvise(data_, capacity_, MADV_HUGEPAGE);
+  platform::PreferLargePages(data_, capacity_);
   return true;
 }
 

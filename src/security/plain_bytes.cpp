@@ -1,9 +1,9 @@
 #include "security/plain_bytes.h"
 
-#include <sys/mman.h>
-
 #include <cstdlib>
+#include <new>
 
+#include "platform/page_memory.h"
 #include "security/crypto_provider.h"
 
 namespace korvalen::security {
@@ -19,11 +19,11 @@ void* AllocatePlainMemory(std::size_t bytes) {
     if (memory == nullptr) throw std::bad_alloc();
     return memory;
   }
-  void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (memory == MAP_FAILED) throw std::bad_alloc();
-  // Both are advice: a kernel without huge pages or without the flag still serves the memory.
-  ::madvise(memory, bytes, MADV_HUGEPAGE);
-  ::madvise(memory, bytes, MADV_DONTDUMP);
+  std::error_code error;
+  void* memory = platform::MapPages(bytes, error);
+  if (memory == nullptr) throw std::bad_alloc();
+  platform::PreferLargePages(memory, bytes);
+  platform::KeepOutOfCoreDumps(memory, bytes);
   return memory;
 }
 
@@ -34,8 +34,8 @@ void ReleasePlainMemory(void* memory, std::size_t bytes) noexcept {
     std::free(memory);
     return;
   }
-  // The kernel clears these pages before it hands them to anyone else.
-  ::munmap(memory, bytes);
+  // The system clears these pages before it hands them to anyone else.
+  platform::UnmapPages(memory, bytes);
 }
 
 }  // namespace korvalen::security

@@ -1,16 +1,10 @@
 #include "settings/settings_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "platform/file_access.h"
 #include "platform/paths.h"
-#include "platform/unique_fd.h"
 
 namespace korvalen::settings {
 namespace {
@@ -21,31 +15,23 @@ constexpr std::string_view kProtectedKey = "ProxyPass";
 // The file holds five short attributes; anything this large was not written by us.
 constexpr size_t kMaxSettingsBytes = 1 << 20;
 
-std::string ErrnoText() {
-  return std::strerror(errno);
-}
-
-// The raw bytes of the settings file; empty optional-like flag when it does not exist.
+// The raw bytes of the settings file; false when it does not exist.
 bool ReadSettingsBytes(const std::filesystem::path& path, std::string& bytes) {
-  // Without O_NONBLOCK, a pipe in the file's place would hold the program in open() for good.
-  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd) {
-    if (errno == ENOENT || errno == ENOTDIR) return false;
-    throw SettingsError("The settings file " + path.string() + " cannot be read: " + ErrnoText());
-  }
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
-    throw SettingsError("The settings file " + path.string() + " is not a regular file");
-  bytes.clear();
-  char chunk[8192];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw SettingsError("The settings file " + path.string() + " cannot be read: " + ErrnoText());
-    if (n == 0) return true;
-    if (bytes.size() + static_cast<size_t>(n) > kMaxSettingsBytes)
-      throw SettingsError("The settings file " + path.string() + " is too large");
-    bytes.append(chunk, static_cast<size_t>(n));
+  try {
+    platform::ReadRegularFile(path, kMaxSettingsBytes, bytes);
+    return true;
+  } catch (const platform::FileReadError& error) {
+    switch (error.problem()) {
+      case platform::FileProblem::kMissing:
+        return false;
+      case platform::FileProblem::kNotRegular:
+        throw SettingsError("The settings file " + path.string() + " is not a regular file");
+      case platform::FileProblem::kTooLarge:
+        throw SettingsError("The settings file " + path.string() + " is too large");
+      case platform::FileProblem::kUnreadable:
+        break;
+    }
+    throw SettingsError("The settings file " + path.string() + " cannot be read: " + error.what());
   }
 }
 
@@ -69,25 +55,14 @@ void NewSettingsDocument(pugi::xml_document& doc) {
   doc.append_child(std::string(kRootName).c_str());
 }
 
-// Writes the whole document beside the file and renames it into place, so that a reader never sees a
-// half-written file and a failed write leaves the old one untouched.
+// A reader never sees a half-written file, and a failed write leaves the old one untouched.
 void WriteAtomically(const std::filesystem::path& path, const pugi::xml_document& doc) {
   std::ostringstream text;
   doc.save(text, "  ", pugi::format_default, pugi::encoding_utf8);
-  const std::string bytes = text.str();
-
-  std::string temp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-  platform::UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (!fd) throw SettingsError("The settings file " + path.string() + " cannot be written: " + ErrnoText());
-  bool written = ::fchmod(fd.get(), 0600) == 0 && platform::WriteFull(fd.get(), bytes.data(), bytes.size()) &&
-                 ::fsync(fd.get()) == 0;
-  int saved_errno = errno;
-  fd.Reset();
-  if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
-    if (written) saved_errno = errno;
-    ::unlink(temp.c_str());
-    errno = saved_errno;
-    throw SettingsError("The settings file " + path.string() + " cannot be written: " + ErrnoText());
+  try {
+    platform::ReplaceFileAtomically(path, text.str());
+  } catch (const std::runtime_error& error) {
+    throw SettingsError("The settings file " + path.string() + " cannot be written: " + error.what());
   }
 }
 
@@ -97,7 +72,7 @@ SettingsFile::SettingsFile(std::filesystem::path path)
     : path_(std::move(path)), secrets_(path_.parent_path() / "zelt5.key") {}
 
 std::string SettingsFile::Access(std::string_view key, std::string_view value) const {
-  ::mkdir(path_.parent_path().c_str(), 0700);  // only the last level; a failure shows when writing
+  platform::MakeOwnFolder(path_.parent_path());
 
   pugi::xml_document doc;
   std::string bytes;

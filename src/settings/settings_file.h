@@ -5,12 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system_name.h"
 #include "settings/secret_store.h"
 
 namespace korvalen::settings {
 
 // The product's title on this platform; it also names the settings folder.
-inline constexpr std::string_view kApplicationTitle = "Korvalen for Linux";
+inline constexpr std::string_view kApplicationTitle = platform::kApplicationTitle;
 inline constexpr std::string_view kSettingsFileName = "zelt5.config";
 
 class SettingsError : public std::runtime_error {
@@ -37,8 +38,8 @@ class SettingsFile {
   SecretStore secrets_;
 };
 
-// The settings file of this user: "zelt5.config" in the "Korvalen for Linux" folder of the user's
-// configuration folder.
+// The settings file of this user: "zelt5.config" in the folder named after the application title ("Korvalen
+// for Linux") in the user's configuration folder.
 std::filesystem::path DefaultSettingsPath();
 
 // One access to the settings file of this user (see SettingsFile::Access).

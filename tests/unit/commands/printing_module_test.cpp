@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/printing_module_loader.h"
 #include "platform/dynamic_library.h"
 #include "settings/build_identity.h"
 #include "support/process.h"
@@ -21,17 +22,17 @@ namespace {
 
 template <class Module>
 void ExpectServesOnlyItsOwnBuild(const ModuleFile& file) {
-  const platform::DynamicLibrary library(korvalen::test::BinDir() / file.file, true);
+  const platform::DynamicLibrary library(korvalen::test::BinDir() / ModuleFileName(file), true);
   const auto entry = reinterpret_cast<ModuleEntry<Module>>(library.Symbol(file.entry));
-  ASSERT_NE(entry, nullptr) << file.file;
+  ASSERT_NE(entry, nullptr) << file.name;
   platform::UserInterface ui;
-  EXPECT_EQ(entry(kPrintingModuleVersion + 1, settings::kBuildIdentity, &ui, {}), nullptr) << file.file;
-  EXPECT_EQ(entry(kPrintingModuleVersion, "1.0.0.0-another build", &ui, {}), nullptr) << file.file;
-  EXPECT_EQ(entry(kPrintingModuleVersion, nullptr, &ui, {}), nullptr) << file.file;
+  EXPECT_EQ(entry(kPrintingModuleVersion + 1, settings::kBuildIdentity, &ui, {}), nullptr) << file.name;
+  EXPECT_EQ(entry(kPrintingModuleVersion, "1.0.0.0-another build", &ui, {}), nullptr) << file.name;
+  EXPECT_EQ(entry(kPrintingModuleVersion, nullptr, &ui, {}), nullptr) << file.name;
   const std::unique_ptr<Module> module(entry(kPrintingModuleVersion, settings::kBuildIdentity, &ui, {}));
-  EXPECT_NE(module, nullptr) << file.file;
+  EXPECT_NE(module, nullptr) << file.name;
   // Nothing but the entry point is exported.
-  EXPECT_EQ(library.Symbol("_ZN8korvalen7printer7PrinterEv"), nullptr) << file.file;
+  EXPECT_EQ(library.Symbol("_ZN8korvalen7printer7PrinterEv"), nullptr) << file.name;
 }
 
 TEST(PrintingModule, ServesOnlyAProgramOfItsOwnVersionAndBuild) {
@@ -41,7 +42,7 @@ TEST(PrintingModule, ServesOnlyAProgramOfItsOwnVersionAndBuild) {
 
 // The libraries that loading the module maps, as its dynamic section names them.
 std::vector<std::string> NeededLibraries(const ModuleFile& file) {
-  const std::string path = (korvalen::test::BinDir() / file.file).string();
+  const std::string path = (korvalen::test::BinDir() / ModuleFileName(file)).string();
   const platform::DynamicLibrary library(path, true);
   // Another reference to the mapped module, for the loader's facts about it.
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
