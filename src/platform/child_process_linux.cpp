@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -33,12 +34,12 @@ class SpawnSetup {
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 
-  void Connect(int target, int source, int null_flags) {
+  void Connect(int target, NativeHandle source, int null_flags) {
     if (source == ChildOptions::kInherit) return;
     if (source == ChildOptions::kNullDevice) {
       posix_spawn_file_actions_addopen(&actions_, target, "/dev/null", null_flags, 0);
     } else {
-      posix_spawn_file_actions_adddup2(&actions_, source, target);
+      posix_spawn_file_actions_adddup2(&actions_, static_cast<int>(source), target);
     }
   }
   const posix_spawnattr_t* attributes() const { return &attributes_; }
@@ -71,6 +72,12 @@ std::vector<std::string> EnvironmentEntries(const std::map<std::string, std::str
 
 }  // namespace
 
+struct ChildProcess::Child {
+  pid_t pid;
+};
+
+ChildProcess::ChildProcess() = default;
+
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOptions& options) {
   if (argv.empty()) throw std::invalid_argument("A child process needs a program to run");
   SpawnSetup setup;
@@ -87,35 +94,43 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
           ? posix_spawnp(&pid, argv[0].c_str(), setup.actions(), setup.attributes(), args.get(), envp)
           : posix_spawn(&pid, argv[0].c_str(), setup.actions(), setup.attributes(), args.get(), envp);
   if (error != 0) throw std::system_error(error, std::generic_category(), "Cannot start " + argv[0]);
-  pid_ = pid;
+  child_ = std::make_unique<Child>(Child{pid});
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)), exit_(std::exchange(other.exit_, std::nullopt)) {}
+    : child_(std::move(other.child_)), exit_(std::exchange(other.exit_, std::nullopt)) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   if (this != &other) {
     Kill();
-    pid_ = std::exchange(other.pid_, -1);
+    child_ = std::move(other.child_);
     exit_ = std::exchange(other.exit_, std::nullopt);
   }
   return *this;
 }
 
+ChildProcess::~ChildProcess() {
+  Kill();
+}
+
+ProcessId ChildProcess::Pid() const {
+  return child_ ? child_->pid : -1;
+}
+
 // Looks without reaping (WNOWAIT): the ended child stays a zombie that holds its process id for Kill.
 std::optional<ChildExit> ChildProcess::Ended() {
-  if (exit_ || pid_ <= 0) return exit_;
+  if (exit_ || !child_) return exit_;
   siginfo_t info{};
   int result = 0;
   do {
-    result = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT);
+    result = ::waitid(P_PID, static_cast<id_t>(child_->pid), &info, WEXITED | WNOHANG | WNOWAIT);
   } while (result < 0 && errno == EINTR);
   if (result < 0 && errno == ECHILD) {
     // Reaped by the system already (SIGCHLD ignored): its id may be another process's now.
-    pid_ = -1;
+    child_.reset();
     return exit_ = ChildExit{};
   }
-  if (result < 0 || info.si_pid != pid_) return std::nullopt;
+  if (result < 0 || info.si_pid != child_->pid) return std::nullopt;
   if (info.si_code == CLD_EXITED) {
     exit_ = ChildExit{info.si_status, 0};
   } else {
@@ -127,18 +142,18 @@ std::optional<ChildExit> ChildProcess::Ended() {
 std::optional<ChildExit> ChildProcess::Wait(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    if (const std::optional<ChildExit> ended = Ended(); ended || pid_ <= 0) return ended;
+    if (const std::optional<ChildExit> ended = Ended(); ended || !child_) return ended;
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
 
 void ChildProcess::Kill() {
-  if (pid_ <= 0) return;
-  ::kill(-pid_, SIGKILL);
-  while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+  if (!child_) return;
+  ::kill(-child_->pid, SIGKILL);
+  while (::waitpid(child_->pid, nullptr, 0) < 0 && errno == EINTR) {
   }
-  pid_ = -1;
+  child_.reset();
   exit_.reset();
 }
 

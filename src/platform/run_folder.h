@@ -4,11 +4,10 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
-
-#include "platform/unique_fd.h"
 
 namespace korvalen::platform {
 
@@ -41,8 +40,11 @@ class RunFolder {
   void WriteJournal() const;
   void RemoveAllBut(const std::filesystem::path& folder) const;
 
+  // What holds the lock that tells other runs this one is alive; each platform's own.
+  struct Lock;
+
   std::filesystem::path path_;
-  UniqueFd folder_;  // holds the lock that tells other runs this one is alive
+  std::unique_ptr<Lock> lock_;
   std::set<std::filesystem::path> kept_;
   std::map<std::size_t, std::string> journal_;
   std::size_t next_entry_ = 0;

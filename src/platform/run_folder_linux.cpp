@@ -13,6 +13,7 @@
 
 #include "platform/run_folder.h"
 #include "platform/temp_folder.h"
+#include "platform/unique_fd.h"
 
 namespace korvalen::platform {
 namespace {
@@ -84,13 +85,18 @@ void SweepIfEnded(int base, const std::filesystem::path& base_path, const std::s
 
 }  // namespace
 
-RunFolder::RunFolder() {
+struct RunFolder::Lock {
+  UniqueFd folder;  // locked with flock
+};
+
+RunFolder::RunFolder() : lock_(std::make_unique<Lock>()) {
   std::string name = (PrivateTempFolder() / (std::string(kRunPrefix) + "XXXXXX")).string();
   if (::mkdtemp(name.data()) == nullptr)
     throw std::runtime_error("Cannot create a working folder in the temporary folder: " + ErrnoText());
   path_ = name;
-  folder_.Reset(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!folder_ || !OwnedPrivateFolder(folder_.get()) || ::flock(folder_.get(), LOCK_EX) != 0)
+  lock_->folder.Reset(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!lock_->folder || !OwnedPrivateFolder(lock_->folder.get()) ||
+      ::flock(lock_->folder.get(), LOCK_EX) != 0)
     throw std::runtime_error("The working folder " + path_.string() +
                              " is not a private folder of this user");
   WriteJournal();
@@ -100,7 +106,7 @@ RunFolder::~RunFolder() {
   RemoveAllBut(path_);
   // Changes that could not be put right stay journaled: the next start tries again.
   if (!journal_.empty()) return;
-  ::unlinkat(folder_.get(), kJournal, 0);
+  ::unlinkat(lock_->folder.get(), kJournal, 0);
   if (kept_.empty()) ::rmdir(path_.c_str());
 }
 
@@ -136,10 +142,10 @@ void RunFolder::Undone(std::size_t entry) {
 void RunFolder::WriteJournal() const {
   std::string text;
   for (const auto& [entry, undo] : journal_) text.append(undo).append("\n");
-  UniqueFd fd(
-      ::openat(folder_.get(), kJournalNext, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+  UniqueFd fd(::openat(lock_->folder.get(), kJournalNext,
+                       O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd || !WriteFull(fd.get(), text.data(), text.size()) || ::fsync(fd.get()) != 0 ||
-      ::renameat(folder_.get(), kJournalNext, folder_.get(), kJournal) != 0)
+      ::renameat(lock_->folder.get(), kJournalNext, lock_->folder.get(), kJournal) != 0)
     throw std::runtime_error("Cannot write the journal of the working folder " + path_.string() + ": " +
                              ErrnoText());
 }

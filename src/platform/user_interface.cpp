@@ -1,13 +1,13 @@
 #include "platform/user_interface.h"
 
 #include "platform/console_ui.h"
-#include "platform/gtk_ui.h"
+#include "platform/desktop_ui.h"
 
 namespace korvalen::platform {
 
 UserInterface::UserInterface()
     : factory_([]() -> std::unique_ptr<UiBackend> {
-        if (auto gtk = LoadGtkBackend()) return gtk;
+        if (auto desktop = DesktopBackend()) return desktop;
         return std::make_unique<ConsoleBackend>();
       }) {}
 

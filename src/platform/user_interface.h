@@ -39,7 +39,7 @@ class UserInterface {
  public:
   using BackendFactory = std::function<std::unique_ptr<UiBackend>()>;
 
-  // The GTK module when a display is set and the module loads, the console otherwise.
+  // The desktop's boxes when there is a desktop to show them on (DesktopBackend), the console otherwise.
   UserInterface();
   explicit UserInterface(BackendFactory factory) : factory_(std::move(factory)) {}
 

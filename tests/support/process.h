@@ -37,7 +37,7 @@ class BackgroundProcess {
   BackgroundProcess(const BackgroundProcess&) = delete;
   BackgroundProcess& operator=(const BackgroundProcess&) = delete;
 
-  int pid() const { return process_.Pid(); }
+  platform::ProcessId pid() const { return process_.Pid(); }
   // Waits for the process to end; nullopt-like -2 when it is still running after `timeout`.
   int Wait(std::chrono::milliseconds timeout);
 

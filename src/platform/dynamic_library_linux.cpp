@@ -1,8 +1,8 @@
-#include "platform/dynamic_library.h"
-
 #include <dlfcn.h>
 
 #include <stdexcept>
+
+#include "platform/dynamic_library.h"
 
 namespace korvalen::platform {
 
