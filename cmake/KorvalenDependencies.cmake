@@ -1,10 +1,15 @@
-# System libraries, all from the distribution's -dev packages (see scripts/install-deps.sh).
-find_package(PkgConfig REQUIRED)
+# System libraries: on Linux all from the distribution's -dev packages (see scripts/install-deps.sh); for
+# Windows the system's own DLLs, mingw-w64's import libraries and the few libraries that
+# scripts/build-windows-deps.sh cross-builds from Debian's source packages.
 find_package(Threads REQUIRED)
+find_package(pugixml REQUIRED)
+if(KORVALEN_PLATFORM STREQUAL "windows")
+  return()
+endif()
+find_package(PkgConfig REQUIRED)
 find_package(OpenSSL 3 REQUIRED)
 find_package(CURL REQUIRED)
 find_package(Cups REQUIRED)
-find_package(pugixml REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0 gio-2.0)
 pkg_check_modules(SECRET REQUIRED IMPORTED_TARGET libsecret-1)

@@ -1,10 +1,13 @@
-# korvalen_add_tests(<name> SOURCES <files...> [LIBS <targets...>] [NEEDS_TESTENV])
+# korvalen_add_tests(<name> SOURCES <files...> [LIBS <targets...>] [NEEDS_TESTENV] [WINDOWS_PROGRAM])
 #
 # One GoogleTest program; every test in it becomes a CTest test. NEEDS_TESTENV marks tests that use the
 # shared test environment (private cupsd and its queues), which a CTest fixture starts before them and
-# stops after them.
+# stops after them. WINDOWS_PROGRAM runs the real program of the Windows build (KORVALEN_WINDOWS_BUILD)
+# under Wine instead of this build's (tests/support/windows_program.h); its tests share one prefix, so they
+# run one at a time.
+set(KORVALEN_WINDOWS_BUILD "" CACHE PATH "A Windows build whose program the WINDOWS_PROGRAM tests run")
 function(korvalen_add_tests name)
-  cmake_parse_arguments(ARG "NEEDS_TESTENV" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NEEDS_TESTENV;WINDOWS_PROGRAM" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE korvalen_test_support ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
@@ -13,12 +16,19 @@ function(korvalen_add_tests name)
     KORVALEN_SOURCE_DIR=${PROJECT_SOURCE_DIR}
     KORVALEN_TESTENV=${PROJECT_BINARY_DIR}/testenv)
   set(_props TIMEOUT 300)
+  set(_prefix "")
+  set(_lock korvalen_cups_defaults)
+  if(ARG_WINDOWS_PROGRAM)
+    list(APPEND _env KORVALEN_WINDOWS_BIN_DIR=${KORVALEN_WINDOWS_BUILD}/bin KORVALEN_WINE_FOLDER=${PROJECT_BINARY_DIR}/wine)
+    set(_prefix "windows/")
+    set(_lock korvalen_wine_prefix)
+  endif()
   if(ARG_NEEDS_TESTENV)
-    list(APPEND _props FIXTURES_REQUIRED korvalen_testenv RESOURCE_LOCK korvalen_cups_defaults)
+    list(APPEND _props FIXTURES_REQUIRED korvalen_testenv RESOURCE_LOCK ${_lock})
     # Every job a test sends has arrived before its program ends, so no later test can see it.
     target_link_libraries(${name} PRIVATE korvalen_queues_drained_at_end)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${_props})
+  gtest_discover_tests(${name} TEST_PREFIX "${_prefix}" DISCOVERY_TIMEOUT 60 PROPERTIES ${_props})
   # ENVIRONMENT is a list, which gtest_discover_tests would split into one bogus property per variable;
   # a file that CTest reads after the discovered tests sets it on them whole.
   set(_env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)

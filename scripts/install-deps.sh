@@ -5,6 +5,8 @@
 #   scripts/install-deps.sh [--office] [--dry-run]
 #
 #   --office    also the office suite parts that the office tests drive (about 300 MB)
+#   --windows   also the Windows cross-build and Wine (64-bit only: with wine32 present, wine picks the
+#               32-bit loader, which these kernels cannot run)
 #   --dry-run   only list what is missing; exit 0 when nothing is, 1 otherwise
 set -euo pipefail
 
@@ -24,19 +26,23 @@ test_packages=(
 )
 # The -nogui variants of core alone carry no printing code: writer and calc must be there too.
 office_packages=(libreoffice-core libreoffice-writer-nogui libreoffice-calc-nogui python3-uno)
+# The sources of the libraries that Debian has no mingw-w64 build of come with apt-get source (dpkg-dev).
+windows_packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev googletest)
 
 office=0
+windows=0
 dry_run=0
 for arg in "$@"; do
   case "$arg" in
     --office) office=1 ;;
+    --windows) windows=1 ;;
     --dry-run) dry_run=1 ;;
     -h | --help)
-      sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
+      sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
       exit 0
       ;;
     *)
-      echo "install-deps.sh: unknown option '$arg' (allowed: --office, --dry-run)" >&2
+      echo "install-deps.sh: unknown option '$arg' (allowed: --office, --windows, --dry-run)" >&2
       exit 2
       ;;
   esac
@@ -44,6 +50,7 @@ done
 
 wanted=("${build_packages[@]}" "${test_packages[@]}")
 if ((office)); then wanted+=("${office_packages[@]}"); fi
+if ((windows)); then wanted+=("${windows_packages[@]}"); fi
 
 # One dpkg-query for the whole list; a package it does not know at all is missing too.
 declare -A installed=()
