@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test against real parts (private cupsd, local HTTP(S) servers, Xvfb).
-# With CI=true (or --sanitize) the whole suite runs a second time under AddressSanitizer+UBSan; with CI=true
-# (or --fuzz) every fuzz target of tests/fuzz then runs for FUZZ_SECONDS (30) each.
+# The Windows program is cross-built first (build-win) and tested under Wine: its own tests, and the Linux
+# suite's runs of the real program against it. With CI=true (or --sanitize) the whole suite runs a second
+# time under AddressSanitizer+UBSan; with CI=true (or --fuzz) every fuzz target of tests/fuzz then runs for
+# FUZZ_SECONDS (30) each.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -10,7 +12,7 @@ fuzz=false
 [[ "${CI:-}" == true || "${1:-}" == --sanitize ]] && sanitize=true
 [[ "${CI:-}" == true || "${1:-}" == --fuzz ]] && fuzz=true
 
-scripts/install-deps.sh --office
+scripts/install-deps.sh --office --windows
 jobs=$(nproc)
 
 run_suite() {
@@ -21,7 +23,9 @@ run_suite() {
   ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 600
 }
 
-run_suite build
+scripts/build-windows.sh build-win
+run_suite build -DKORVALEN_WINDOWS_BUILD="$PWD/build-win"
+ctest --test-dir build-win -j"$jobs" --output-on-failure --timeout 600
 
 if $sanitize; then
   # GTK, fontconfig and glib keep caches for the life of the process; only our own leaks count.

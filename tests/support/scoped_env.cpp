@@ -6,14 +6,16 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "support/env_variable.h"
+
 namespace korvalen::test {
 
 ScopedEnv::~ScopedEnv() {
   for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
     if (it->second)
-      ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      SetVariable(it->first, *it->second);
     else
-      ::unsetenv(it->first.c_str());
+      UnsetVariable(it->first);
   }
 }
 
@@ -26,15 +28,13 @@ void ScopedEnv::Remember(const std::string& name) {
 
 ScopedEnv& ScopedEnv::Set(const std::string& name, const std::string& value) {
   Remember(name);
-  if (::setenv(name.c_str(), value.c_str(), 1) != 0)
-    throw std::runtime_error("cannot set " + name + ": " + std::strerror(errno));
+  if (!SetVariable(name, value)) throw std::runtime_error("cannot set " + name + ": " + std::strerror(errno));
   return *this;
 }
 
 ScopedEnv& ScopedEnv::Unset(const std::string& name) {
   Remember(name);
-  if (::unsetenv(name.c_str()) != 0)
-    throw std::runtime_error("cannot remove " + name + ": " + std::strerror(errno));
+  if (!UnsetVariable(name)) throw std::runtime_error("cannot remove " + name + ": " + std::strerror(errno));
   return *this;
 }
 

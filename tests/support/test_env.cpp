@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "support/process.h"
+#include "support/windows_program.h"
 
 namespace korvalen::test {
 
@@ -101,6 +102,7 @@ std::map<std::string, std::string> ProgramEnvironment(const TestEnv& env, TempDi
   result["TMPDIR"] = (temp / "tmp").string();
   result["CUPS_SERVER"] = env.CupsServer();
   result["SSL_CERT_FILE"] = env.CaBundle().string();
+  if (TestsWindowsProgram()) PrepareWindowsRun(result);
   return result;
 }
 

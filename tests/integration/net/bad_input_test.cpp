@@ -5,6 +5,7 @@
 #include "net_test_support.h"
 #include "support/job_server.h"
 #include "support/test_env.h"
+#include "support/windows_program.h"
 
 namespace korvalen::test {
 namespace {
@@ -22,6 +23,8 @@ class BadInput : public testing::Test {
 };
 
 TEST_F(BadInput, AGiantHeaderOrCookieFailsTheAttemptsWithAShortReport) {
+  if (TestsWindowsProgram())
+    GTEST_SKIP() << "Wine's WinHTTP cuts every header line at 1459 bytes before the program sees it";
   const std::string giant(1 << 20, 'h');
   JobServer server(Answers({{{"path", "/header"}, {"headers", {{"X-Giant", giant}}}, {"body", "pong"}},
                             {{"path", "/cookie"}, {"cookies", {"big=" + giant}}, {"body", "pong"}}}));
@@ -58,6 +61,8 @@ TEST_F(BadInput, BinaryBytesInHeadersAndBodyAreShownAsReplacementCharacters) {
       << r.err;
 
   // A NUL byte is where the HTTP client draws the line: the answer is refused, every attempt says why.
+  // Wine's WinHTTP ends the header lines at a NUL byte itself, before the program sees them.
+  if (TestsWindowsProgram()) return;
   const ProcessResult nul = Run({server.Url("/nul?zeltping")});
   EXPECT_EQ(nul.exit_code, 1);
   const std::vector<std::string> lines = StackTraceLines(nul.err);
@@ -123,6 +128,8 @@ TEST_F(BadInput, AnUnusableUrlIsReportedWithoutReachingTheServer) {
 }
 
 TEST_F(BadInput, AVeryLongUrlGetsTheServersAnswer) {
+  if (TestsWindowsProgram())
+    GTEST_SKIP() << "a Windows command line holds at most 32767 characters: no program starts with this URL";
   JobServer server(Answers({{{"path", "/"}, {"body", "pong"}}}));
   const std::string url = server.Url("/p?zeltping=" + std::string(100 * 1024, 'a'));
   const ProcessResult r = Run({url});

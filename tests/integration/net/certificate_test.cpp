@@ -4,6 +4,7 @@
 #include "net_test_support.h"
 #include "support/job_server.h"
 #include "support/test_env.h"
+#include "support/windows_program.h"
 
 namespace korvalen::test {
 namespace {
@@ -20,6 +21,8 @@ class Certificates : public testing::Test {
 
 TEST_F(Certificates, AValidCertificateIsAcceptedByNameAndByAddress) {
   for (const char* host : {"localhost", "127.0.0.1"}) {
+    // Wine trusts an imported root for host names only (Windows itself for addresses too).
+    if (TestsWindowsProgram() && std::string_view(host) != "localhost") continue;
     JobServer server(Answers({{{"path", "/"}, {"body", "pong"}}}), Https("localhost", host));
     const ProcessResult r = Run({"-getZeltVersion:" + server.Url("/v?x=1")});
     EXPECT_EQ(r.exit_code, 0) << host << "\n" << r.err;
@@ -52,8 +55,10 @@ TEST_F(Certificates, ARefusedCertificateFailsEveryAttemptWithItsReason) {
     ASSERT_EQ(lines.size(), 7u) << r.err;
     // The first attempt (TLS 1.0 to 1.3) and the TLS 1.3 and 1.2 ones reach the certificate; older
     // versions are refused by the system's TLS policy before it, SSL is not offered at all.
+    // Wine's secure channel gives one code for every refused certificate and no reason.
+    const std::string reason = TestsWindowsProgram() ? "(WinHTTP error 12157)" : c.reason;
     for (size_t i : {0, 1, 2})
-      EXPECT_NE(lines[i].find(c.reason), std::string::npos) << c.cert << ": " << lines[i];
+      EXPECT_NE(lines[i].find(reason), std::string::npos) << c.cert << ": " << lines[i];
     EXPECT_EQ(lines[5],
               "HTTP Code: -1 (SSL3) - Error: SSL 3.0 is not offered by the TLS library of this system");
     EXPECT_EQ(lines[6],
@@ -63,6 +68,8 @@ TEST_F(Certificates, ARefusedCertificateFailsEveryAttemptWithItsReason) {
 }
 
 TEST_F(Certificates, OlderVersionsAreTriedOneAtATimeAfterAFailedFirstAttempt) {
+  if (TestsWindowsProgram())
+    GTEST_SKIP() << "Wine's WinHTTP takes the TLS versions of an attempt and then negotiates any it knows";
   // A server that speaks TLS 1.2 at most and drops every request unanswered: the first attempt (1.0 to 1.3)
   // and the TLS 1.2 one reach it, the TLS 1.3 one fails in the handshake.
   JobServer server(Answers({{{"path", "/"}, {"action", "close"}}}), Https("localhost", "localhost", "1.2"));

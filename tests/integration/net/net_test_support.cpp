@@ -15,6 +15,7 @@
 #include "platform/unique_fd.h"
 #include "settings/client_version.h"
 #include "support/tcp_listener.h"
+#include "support/windows_program.h"
 
 namespace korvalen::test {
 namespace {
@@ -58,7 +59,7 @@ class RecordingBackend final : public platform::UiBackend {
 
 ProcessResult RunKorvalen(const std::vector<std::string>& arguments,
                           const std::map<std::string, std::string>& env) {
-  std::vector<std::string> argv = {ProgramPath().string()};
+  std::vector<std::string> argv = ProgramCommand();
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   ProcessOptions options;
   options.env = env;
@@ -123,6 +124,8 @@ JobServerOptions Https(std::string cert, std::string host, std::string tls_max) 
 }
 
 std::string ExpectedUserAgent() {
+  if (TestsWindowsProgram())
+    return "ZELT/" + std::string(settings::kClientVersion) + "(Windows; " + WineWindowsVersion() + ")";
   return net::UserAgent(std::string(settings::kClientVersion), platform::OsVersionText());
 }
 

@@ -4,6 +4,7 @@
 #include "net_test_support.h"
 #include "support/job_server.h"
 #include "support/test_env.h"
+#include "support/windows_program.h"
 
 namespace korvalen::test {
 namespace {
@@ -27,6 +28,8 @@ TEST_F(Proxy, RequestsGoThroughTheProxyWithTheStoredCredentials) {
   for (const char* auth : {"BASIC", "delete"}) {  // basic is also what the client does without a setting
     StoreProxy({std::string("-proxyAuth:") + auth});
     for (const char* cert : {"", "localhost"}) {  // plain, and tunnelled with CONNECT
+      // Wine's WinHTTP sends no credentials with CONNECT and starts TLS on the proxy's refusal.
+      if (TestsWindowsProgram() && *cert != '\0') continue;
       JobServer server(Answers({{{"path", "/"}, {"body", "pong"}}}), Https(cert));
       const ProcessResult r = RunKorvalen({server.Url("/p?zeltping=1")}, env_);
       EXPECT_EQ(r.exit_code, 0) << auth << " " << cert << "\n" << r.err;

@@ -6,6 +6,7 @@
 #include "settings/client_version.h"
 #include "support/job_server.h"
 #include "support/test_env.h"
+#include "support/windows_program.h"
 
 namespace korvalen::test {
 namespace {
@@ -45,7 +46,10 @@ TEST_F(VersionReport, A2xxAnswerShowsNothingAndTheServerLearnsTheVersion) {
     EXPECT_EQ(last.method, "GET");
     EXPECT_EQ(last.target, c.target);
     EXPECT_EQ(last.Header("User-Agent"), ExpectedUserAgent());
-    EXPECT_NE(last.Header("Accept-Encoding").find("gzip"), std::string::npos);
+    // Wine's WinHTTP decompresses nothing, so the Windows program asks for no compression there.
+    if (!TestsWindowsProgram()) {
+      EXPECT_NE(last.Header("Accept-Encoding").find("gzip"), std::string::npos);
+    }
     EXPECT_EQ(last.Header("Via"), "");
   }
   EXPECT_EQ(server.Requests().size(), std::size(cases));

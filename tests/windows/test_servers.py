@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""The Linux-side servers of the Windows build's tests under Wine.
+
+    test_servers.py start <wine folder> <net tests program> <trust tool>
+    test_servers.py stop <wine folder>
+
+start makes a test PKI, makes the prefix trust its root (trust-ca.sh with the trust tool), starts the job servers (plain HTTP,
+HTTPS with a trusted and with an untrusted certificate, all on localhost, since Wine trusts a root for host
+names only) with the script that the net tests program prints, and an HTTP proxy that wants Basic
+credentials. It writes the servers' addresses into <wine folder>/servers.env, which wine-run.sh reads for
+every program it runs. stop ends the servers and removes the file.
+"""
+import os
+import signal
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "env"))
+import testenv  # noqa: E402  (the test PKI of the Linux suite)
+
+HERE = Path(__file__).resolve().parent
+JOB_SERVER = HERE.parent / "env" / "job_server.py"
+WINE_RUN = HERE / "wine-run.sh"
+PROXY_USER, PROXY_PASSWORD = "alice", "s3cret"
+
+
+def detached(argv, log):
+    """A server in a session of its own whose output goes to `log`, so that CTest does not wait for it."""
+    with open(log, "wb") as out:
+        return subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+                                start_new_session=True)
+
+
+def wait_for_port(log, process):
+    for _ in range(200):
+        for line in Path(log).read_text(errors="replace").splitlines():
+            if line.startswith("PORT "):
+                return int(line.split()[1])
+        if process.poll() is not None:
+            break
+        time.sleep(0.05)
+    raise SystemExit(f"test_servers.py: no port from {log}:\n{Path(log).read_text(errors='replace')}")
+
+
+def free_port():
+    import socket
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wine(folder, *argv, capture=False):
+    result = subprocess.run([str(WINE_RUN), str(folder), *argv], stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE if capture else subprocess.DEVNULL, timeout=300)
+    if result.returncode != 0:
+        raise SystemExit(f"test_servers.py: {' '.join(argv)} under Wine ended with {result.returncode}")
+    return result.stdout
+
+
+def start(folder, net_tests, trust_tool):
+    stop(folder)
+    work = folder / "servers"
+    work.mkdir(parents=True)
+    pki = testenv.make_pki(work)
+    subprocess.run([str(HERE / "trust-ca.sh"), str(folder), trust_tool, pki["ca"]], stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, check=True, timeout=300)
+    (work / "script.json").write_bytes(wine(folder, net_tests, "--job-server-script", capture=True))
+
+    pids, ports = [], {}
+    certs = {"http": None, "https": "localhost", "untrusted": "untrusted"}
+    for name, cert in certs.items():
+        argv = [sys.executable, str(JOB_SERVER), "--script", str(work / "script.json"),
+                "--log", str(work / f"{name}.jsonl")]
+        if cert:
+            argv += ["--tls-cert", f"{pki['dir']}/{cert}.pem", "--tls-key", f"{pki['dir']}/{cert}.key"]
+        process = detached(argv, work / f"{name}.out")
+        pids.append(process.pid)
+        ports[name] = wait_for_port(work / f"{name}.out", process)
+
+    proxy_port = free_port()
+    (work / "tinyproxy.conf").write_text(
+        f"Port {proxy_port}\nListen 127.0.0.1\nTimeout 60\nMaxClients 20\nAllow 127.0.0.1\n"
+        f"LogLevel Info\nLogFile \"{work / 'tinyproxy.log'}\"\nBasicAuth {PROXY_USER} {PROXY_PASSWORD}\n")
+    pids.append(detached(["/usr/bin/tinyproxy", "-d", "-c", str(work / "tinyproxy.conf")],
+                         work / "tinyproxy.out").pid)
+    (folder / "servers.pids").write_text(" ".join(map(str, pids)))
+    (folder / "servers.env").write_text(
+        f"export KORVALEN_TEST_HTTP_URL=http://localhost:{ports['http']}/\n"
+        f"export KORVALEN_TEST_HTTPS_URL=https://localhost:{ports['https']}/\n"
+        f"export KORVALEN_TEST_HTTPS_UNTRUSTED_URL=https://localhost:{ports['untrusted']}/\n"
+        f"export KORVALEN_TEST_PROXY_URL=http://{PROXY_USER}:{PROXY_PASSWORD}@127.0.0.1:{proxy_port}/\n")
+
+
+def stop(folder):
+    pids = folder / "servers.pids"
+    if pids.exists():
+        for pid in pids.read_text().split():
+            try:
+                os.killpg(int(pid), signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        pids.unlink()
+    (folder / "servers.env").unlink(missing_ok=True)
+    subprocess.run(["rm", "-rf", str(folder / "servers")], check=True)
+
+
+def main():
+    if len(sys.argv) == 5 and sys.argv[1] == "start":
+        start(Path(sys.argv[2]), sys.argv[3], sys.argv[4])
+    elif len(sys.argv) == 3 and sys.argv[1] == "stop":
+        stop(Path(sys.argv[2]))
+    else:
+        raise SystemExit(__doc__)
+
+
+if __name__ == "__main__":
+    main()
