@@ -14,8 +14,8 @@ bool IsSchemeChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '+' || c == '-' || c == '.';
 }
 
-// The scheme as written, the way the URL parser recognises one when it may guess: letters and friends
-// followed by "://". "host:8080/path" has no scheme.
+}  // namespace
+
 std::string SchemeAsWritten(std::string_view url) {
   const size_t end = url.find("://");
   if (end == std::string_view::npos || end == 0) return {};
@@ -25,8 +25,6 @@ std::string SchemeAsWritten(std::string_view url) {
     return {};
   return std::string(scheme);
 }
-
-}  // namespace
 
 ServerUrl ParseServerUrl(std::string_view url) {
   ServerUrl parsed;

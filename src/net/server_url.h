@@ -16,6 +16,10 @@ struct ServerUrl {
 // gets an empty host and fails later, in its attempts, with the parser's own message.
 ServerUrl ParseServerUrl(std::string_view url);
 
+// The scheme as the URL spells it, when it names one: letters and friends followed by "://" ("host:8080/path"
+// has none); empty otherwise.
+std::string SchemeAsWritten(std::string_view url);
+
 // The first attempt offers TLS 1.0 to 1.3 only to a host name (not an IPv4 address) behind a scheme written
 // exactly "https" or "HTTPS"; every other URL starts with the TLS library's defaults.
 bool OffersTlsRangeFirst(const ServerUrl& url);

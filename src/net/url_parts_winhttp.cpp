@@ -9,27 +9,13 @@
 #include <cctype>
 #include <charconv>
 
+#include "net/server_url.h"
 #include "net/url_parts.h"
 #include "net/winhttp_url.h"
 #include "platform/wide_text_windows.h"
 
 namespace korvalen::net {
 namespace {
-
-bool IsSchemeChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '+' || c == '-' || c == '.';
-}
-
-// Letters and friends followed by "://", as ParseServerUrl reads it: "host:8080/path" has no scheme.
-std::string SchemeAsWritten(std::string_view url) {
-  const size_t end = url.find("://");
-  if (end == std::string_view::npos || end == 0) return {};
-  const std::string_view scheme = url.substr(0, end);
-  if (std::isalpha(static_cast<unsigned char>(scheme.front())) == 0 ||
-      !std::all_of(scheme.begin(), scheme.end(), IsSchemeChar))
-    return {};
-  return std::string(scheme);
-}
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
