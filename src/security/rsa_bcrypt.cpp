@@ -263,8 +263,13 @@ int RsaBlockSize(const RsaKeyPair& key) {
 }
 
 std::string RsaPkcs1Decrypt(std::string_view block, const RsaKeyPair& key) {
-  // BCrypt's PKCS #1 v1.5 decryption reports a bad block as an error; it has no random-bytes answer.
+  // A block is a number below the modulus, of the modulus's size. Anything else is refused here, as OpenSSL
+  // refuses it: what BCrypt's engine does with it is not promised (Wine's hands it on to a library that
+  // requires it).
   std::string plain(static_cast<std::size_t>(RsaBlockSize(key)), '\0');
+  if (block.size() != plain.size() || !(block < std::string_view(PublicMembers(key).modulus)))
+    throw CryptoError(std::string(kNoDecrypt) + ": the block is not a number below the key's modulus");
+  // BCrypt's PKCS #1 v1.5 decryption reports a bad block as an error; it has no random-bytes answer.
   ULONG size = 0;
   Require<CryptoError>(BCryptDecrypt(BcryptKey(key), Input(block.data()), static_cast<ULONG>(block.size()),
                                      nullptr, nullptr, 0, reinterpret_cast<PUCHAR>(plain.data()),

@@ -9,8 +9,10 @@ set -euo pipefail
 folder=$1
 shift
 export WINEPREFIX=$folder/prefix WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
-# Wine would otherwise offer to install its own .NET and browser engines, and look for a display.
+# Wine would otherwise offer to install its own .NET and browser engines, and look for a display: only a test
+# that shows boxes names one (KORVALEN_WINE_DISPLAY).
 unset DISPLAY WAYLAND_DISPLAY
+if [[ -n ${KORVALEN_WINE_DISPLAY:-} ]]; then export DISPLAY=$KORVALEN_WINE_DISPLAY; fi
 # Wine finds the server of a prefix in the temporary folder: with another one (a test's own TMPDIR) a second
 # server would start on the same prefix, and read a registry the first has not written back yet.
 unset TMPDIR
@@ -30,9 +32,17 @@ fi
 if [[ -f $folder/servers.env ]]; then source "$folder/servers.env"; fi
 # The server, and the system services that the first program of a server starts, outlive that program and
 # inherit its descriptors: started by a program of their own with none, they never hold a caller's output
-# open (CTest and the test harness read a program's output until its end). wineserver says 0 when it
-# started, 2 when one was running already.
-if wineserver -p30 </dev/null >/dev/null 2>&1; then
-  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+# open (CTest and the test harness read a program's output until its end). The desktop those services make
+# draws on the display of that first program for the server's whole life, so a program that wants another
+# display (or one where there was none) gets a new server. wineserver says 0 when it started, 2 when one was
+# running already.
+display=${DISPLAY:-none}
+if ! wineserver -p30 </dev/null >/dev/null 2>&1; then
+  if [[ "$(cat "$folder/server-display" 2>/dev/null)" == "$display" ]]; then exec wine "$@"; fi
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  wineserver -p30 </dev/null >/dev/null 2>&1 || true
 fi
+echo "$display" >"$folder/server-display"
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 exec wine "$@"

@@ -325,7 +325,8 @@ TEST(BcryptRsa, BlocksThatDoNotDecryptGiveTheErrorNotBytes) {
     return block;
   };
   for (const std::string& block :
-       {damaged(0), damaged(5), damaged(127), std::string(128, '\0'), OpenSslKeyMembers().modulus}) {
+       {damaged(0), damaged(5), damaged(127), std::string(128, '\0'), OpenSslKeyMembers().modulus,
+        std::string(128, '\xff'), kOpenSslBlock.substr(1), std::string(kOpenSslBlock) + '\0'}) {
     try {
       const std::string plain = RsaPkcs1Decrypt(block, key);
       ADD_FAILURE() << "decrypted to " << plain.size() << " bytes";

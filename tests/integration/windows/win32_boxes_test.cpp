@@ -1,0 +1,58 @@
+// The Windows program's own boxes on a real X server (Xvfb) under Wine: each one appears with its title, is
+// drawn, and closes with the key a user would press; the run then ends with its exit status.
+#include <gtest/gtest.h>
+
+#include "support/process.h"
+#include "support/temp_dir.h"
+#include "support/test_env.h"
+#include "support/virtual_display.h"
+#include "support/windows_program.h"
+
+namespace korvalen::test {
+namespace {
+
+TEST(Win32Boxes, EachBoxShowsOnTheDesktopAndClosesWithItsKey) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Ready()) << "Xvfb did not come up";
+  const struct {
+    std::vector<std::string> arguments;
+    bool broken_settings;
+    std::string title;
+    std::string key;
+    int exit_code;
+  } cases[] = {
+      // A settings file that is not XML: the error box, closed with OK.
+      {{"-proxyHost:x"}, true, "Korvalen Error", "Return", 1},
+      {{"-about"}, false, "About Korvalen for Windows", "Return", 0},
+      // A server that cannot be reached: the error report window, closed with Escape.
+      {{"-getZeltVersion:http://127.0.0.1:1/v"}, false, "Error Report - Korvalen Processor", "Escape", 1},
+  };
+  for (const auto& c : cases) {
+    TempDir temp;
+    std::map<std::string, std::string> env = ProgramEnvironment(temp);
+    env.erase("KORVALEN_CONSOLE_UI");
+    env["KORVALEN_WINE_DISPLAY"] = display.Environment().at("DISPLAY");
+    if (c.broken_settings) {
+      std::filesystem::create_directories(WindowsSettingsFolder());
+      WriteFile(WindowsSettingsFolder() / "zelt5.config", "<CONFIG");
+    }
+    std::vector<std::string> argv = ProgramCommand();
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    BackgroundProcess program(argv, env);
+
+    const std::string window = display.WaitForWindow(c.title);
+    ASSERT_NE(window, "") << "no window titled \"" << c.title << "\"; the program "
+                          << (program.Wait(std::chrono::milliseconds(0)) == -2 ? "still runs" : "has ended");
+    // A drawn box has text and a button: many colours, where an unpainted window has one or two.
+    const std::string shot = (temp / "shot.png").string();
+    ASSERT_EQ(display.Run({"import", "-window", window, shot}).exit_code, 0);
+    EXPECT_GT(std::stoi(display.Run({"convert", shot, "-format", "%k", "info:"}).out), 10) << c.title;
+
+    EXPECT_TRUE(display.Keys(window, {c.key})) << c.title;
+    EXPECT_EQ(program.Wait(std::chrono::seconds(30)), c.exit_code)
+        << c.title << ": did not end after " << c.key;
+  }
+}
+
+}  // namespace
+}  // namespace korvalen::test
