@@ -63,19 +63,6 @@ std::wstring CommandLine(const std::vector<std::string>& argv) {
   return line;
 }
 
-std::wstring EnvironmentVariable(const wchar_t* name) {
-  std::wstring value(256, L'\0');
-  for (;;) {
-    const DWORD size = ::GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
-    if (size == 0) return {};
-    if (size < value.size()) {
-      value.resize(size);
-      return value;
-    }
-    value.resize(size);
-  }
-}
-
 // The folders of our PATH that are absolute: a relative entry ("." or an empty one) would be searched in
 // the current folder, which may be a job's.
 std::wstring AbsoluteSearchFolders() {

@@ -3,28 +3,15 @@
 #include <string>
 
 #include "platform/desktop_ui.h"
+#include "platform/system_windows.h"
 #include "platform/win32_ui.h"
 
 namespace korvalen::platform {
 namespace {
 
-// The value of an environment variable of the process; empty when it is not set.
-std::wstring Environment(const wchar_t* name) {
-  std::wstring value(64, L'\0');
-  for (;;) {
-    const DWORD length = ::GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
-    if (length == 0) return {};
-    if (length < value.size()) {
-      value.resize(length);
-      return value;
-    }
-    value.resize(length);  // the size needed, with the terminating zero
-  }
-}
-
 // Tests and scripts answer the boxes on the standard streams.
 bool ConsoleRequested() {
-  return Environment(L"KORVALEN_CONSOLE_UI") == L"1";
+  return EnvironmentVariable(L"KORVALEN_CONSOLE_UI") == L"1";
 }
 
 // A service or a scheduled task runs in a window station no one sees: a box there would wait for ever.
@@ -45,7 +32,7 @@ bool RunningUnderWine() {
 // Wine reports a visible window station even without an X display, and its message boxes then return at
 // once; the display it would draw on is in its environment.
 bool DisplayReachable() {
-  return !RunningUnderWine() || !Environment(L"DISPLAY").empty();
+  return !RunningUnderWine() || !EnvironmentVariable(L"DISPLAY").empty();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/paths.h"
+#include "platform/system_windows.h"
 
 namespace korvalen::platform {
 namespace {
@@ -14,19 +15,6 @@ struct CoTaskMemory {
   wchar_t* text = nullptr;
   ~CoTaskMemory() { ::CoTaskMemFree(text); }
 };
-
-std::filesystem::path EnvironmentFolder(const wchar_t* name) {
-  std::wstring value(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD size = ::GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
-    if (size == 0) return {};
-    if (size < value.size()) {
-      value.resize(size);
-      return value;
-    }
-    value.resize(size);
-  }
-}
 
 }  // namespace
 
@@ -52,7 +40,7 @@ std::filesystem::path LocalAppDataFolder() {
     std::filesystem::path folder(known.text);
     if (folder.is_absolute()) return folder;
   }
-  const std::filesystem::path from_environment = EnvironmentFolder(L"LOCALAPPDATA");
+  const std::filesystem::path from_environment(EnvironmentVariable(L"LOCALAPPDATA"));
   if (from_environment.is_absolute()) return from_environment;
   return ProgramFolder();
 }

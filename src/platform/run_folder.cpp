@@ -1,6 +1,9 @@
 #include "platform/run_folder.h"
 
+#include <algorithm>
 #include <stdexcept>
+
+#include "platform/run_journal.h"
 
 namespace korvalen::platform {
 
@@ -29,6 +32,17 @@ void RunFolder::Undone(std::size_t entry) {
   } catch (const std::exception&) {
     // The entry stays on disk: the next start puts the setting back once more, which changes nothing.
   }
+}
+
+std::vector<std::string> JournalLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    if (end > start) lines.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
 }
 
 }  // namespace korvalen::platform

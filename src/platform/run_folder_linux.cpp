@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/run_folder.h"
+#include "platform/run_journal.h"
 #include "platform/temp_folder.h"
 #include "platform/unique_fd.h"
 
@@ -24,7 +25,6 @@ constexpr const char* kJournal = "journal";
 constexpr const char* kJournalNext = "journal.new";
 constexpr std::string_view kRunPrefix = "run-";
 // The longest journal a run can write; a bigger file is not one of ours.
-constexpr std::size_t kMaxJournalBytes = 64 * 1024;
 
 std::string ErrnoText() {
   return std::strerror(errno);
@@ -49,14 +49,7 @@ std::vector<std::string> ReadJournal(int folder) {
     text.append(buffer, static_cast<std::size_t>(n));
     if (text.size() > kMaxJournalBytes) throw std::runtime_error("journal too large");
   }
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    if (end > start) lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
+  return JournalLines(text);
 }
 
 // Sweeps one entry of the private temporary folder when it is the folder of a run that ended without

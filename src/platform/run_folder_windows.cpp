@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/run_folder.h"
+#include "platform/run_journal.h"
 #include "platform/system_windows.h"
 #include "platform/temp_folder.h"
 #include "platform/wide_text_windows.h"
@@ -22,7 +23,6 @@ constexpr const wchar_t* kJournalNext = L"journal.new";
 constexpr const wchar_t* kLock = L"lock";
 constexpr std::wstring_view kRunPrefix = L"run-";
 // The longest journal a run can write; a bigger file is not one of ours.
-constexpr std::size_t kMaxJournalBytes = 64 * 1024;
 constexpr int kNameAttempts = 100;
 
 std::string Text(const std::filesystem::path& path) {
@@ -122,14 +122,7 @@ std::vector<std::string> ReadJournal(const std::filesystem::path& folder) {
     text.append(buffer, got);
     if (text.size() > kMaxJournalBytes) throw std::runtime_error("journal too large");
   }
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    if (end > start) lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
+  return JournalLines(text);
 }
 
 // Sweeps one entry of the private temporary folder when it is the folder of a run that ended without

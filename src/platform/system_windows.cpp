@@ -116,4 +116,17 @@ OwnerOnlySecurity::OwnerOnlySecurity() : user_(CurrentUserSid()) {
   attributes_.bInheritHandle = FALSE;
 }
 
+std::wstring EnvironmentVariable(const wchar_t* name) {
+  std::wstring value(256, L'\0');
+  for (;;) {
+    const DWORD size = ::GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
+    if (size == 0) return {};
+    if (size < value.size()) {
+      value.resize(size);
+      return value;
+    }
+    value.resize(size);  // the size needed, with the terminating zero
+  }
+}
+
 }  // namespace korvalen::platform

@@ -47,6 +47,9 @@ std::string SystemErrorText(DWORD code);
 // The same for GetLastError.
 std::string LastErrorText();
 
+// The value of one of the process's environment variables; empty when it is not set.
+std::wstring EnvironmentVariable(const wchar_t* name);
+
 // The security identifier of the user this process runs as; throws std::runtime_error when the process's
 // token cannot be read.
 std::vector<BYTE> CurrentUserSid();
