@@ -4,6 +4,15 @@
 find_package(Threads REQUIRED)
 find_package(pugixml REQUIRED)
 if(KORVALEN_PLATFORM STREQUAL "windows")
+  # nlohmann-json is headers only, the same for both builds: the folder Debian installs is put on the
+  # include path through a link of its own, never the host's whole /usr/include.
+  find_path(KORVALEN_NLOHMANN_JSON_DIR nlohmann/json.hpp PATHS /usr/include NO_DEFAULT_PATH
+                                                       NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/host-headers)
+  file(CREATE_LINK ${KORVALEN_NLOHMANN_JSON_DIR}/nlohmann ${PROJECT_BINARY_DIR}/host-headers/nlohmann SYMBOLIC)
+  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+  set_target_properties(nlohmann_json::nlohmann_json
+                        PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${PROJECT_BINARY_DIR}/host-headers)
   return()
 endif()
 find_package(PkgConfig REQUIRED)

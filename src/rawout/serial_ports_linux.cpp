@@ -9,7 +9,9 @@ namespace {
 
 constexpr const char* kSysTtyFolder = "/sys/class/tty";
 
-std::vector<std::string> DevicePorts() {
+}  // namespace
+
+std::vector<std::string> SerialDevicePorts() {
   std::vector<std::string> names;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(kSysTtyFolder, error)) {
@@ -18,22 +20,6 @@ std::vector<std::string> DevicePorts() {
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-bool Contains(const std::vector<std::string>& names, const std::string& name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-}  // namespace
-
-std::vector<std::string> SystemSerialPorts(const ListedDevices& listed) {
-  std::vector<std::string> names = DevicePorts();
-  for (std::string& name : listed.SerialPorts()) names.push_back(std::move(name));
-  return names;
-}
-
-bool SerialPortExists(const std::string& name, const ListedDevices& listed) {
-  return Contains(DevicePorts(), name) || Contains(listed.SerialPorts(), name);
 }
 
 }  // namespace korvalen::rawout

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "support/process.h"
-#include "support/test_env.h"
+#include "support/server_certs.h"
 
 namespace korvalen::test {
 namespace {
@@ -72,7 +72,7 @@ std::vector<std::string> JobServer::Command() const {
               {"--script", (dir_ / "script.json").string(), "--log", (dir_ / "requests.jsonl").string()});
   if (!options_.tls_cert.empty()) {
     // Only HTTPS needs the shared environment (its PKI); plain HTTP works without it.
-    TlsFiles files = TestEnv::Load().ServerCert(options_.tls_cert);
+    TlsFiles files = ServerCertFiles(options_.tls_cert);
     argv.insert(argv.end(), {"--tls-cert", files.cert.string(), "--tls-key", files.key.string()});
   }
   if (!options_.tls_min.empty()) argv.insert(argv.end(), {"--tls-min", options_.tls_min});

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <stdexcept>
 
 extern char** environ;
@@ -31,13 +30,6 @@ struct Pipe {
   }
 };
 
-std::string RequiredEnv(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || value[0] == '\0')
-    throw std::runtime_error(std::string(name) + " is not set: run the tests through ctest");
-  return value;
-}
-
 // Standard input from /dev/null, output and error to the test's own.
 platform::ChildOptions BackgroundOptions(const std::map<std::string, std::string>& env) {
   platform::ChildOptions options;
@@ -50,24 +42,8 @@ platform::ChildOptions BackgroundOptions(const std::map<std::string, std::string
 
 }  // namespace
 
-std::map<std::string, std::string> BaseEnvironment() {
-  std::map<std::string, std::string> env;
-  for (const char* name : {"PATH", "LANG", "LC_ALL", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr) env[name] = value;
-  }
-  if (env.find("PATH") == env.end()) env["PATH"] = "/usr/local/bin:/usr/bin:/bin";
-  return env;
-}
-
-std::filesystem::path BinDir() {
-  return RequiredEnv("KORVALEN_BIN_DIR");
-}
 std::filesystem::path ProgramPath() {
   return BinDir() / "korvalen";
-}
-std::filesystem::path TestsDir() {
-  return std::filesystem::path(RequiredEnv("KORVALEN_SOURCE_DIR")) / "tests";
 }
 
 BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv,

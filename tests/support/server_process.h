@@ -1,20 +1,18 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/unique_fd.h"
-
 namespace korvalen::test {
 
-// A server of the test's own that announces itself on its standard output (a pipe the test reads lines
-// from); its standard error goes to a file, its standard input is empty. The object ends it by its pid:
-// SIGTERM, then SIGKILL when it has not gone after a few seconds.
+// A server of the test's own that announces itself on its standard output (lines the test reads); its
+// standard error goes to a file, its standard input is empty. The object ends it: SIGTERM, then SIGKILL
+// when it has not gone after a few seconds. Under Wine the server runs on the Linux side, through the
+// tool service of the Windows tests (support/tool_service_windows.h), which hands over its first line.
 class ServerProcess {
  public:
   ServerProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
@@ -27,14 +25,9 @@ class ServerProcess {
   // output or `timeout` passes first.
   std::string ReadLine(std::chrono::milliseconds timeout);
 
-  pid_t pid() const { return pid_; }
-
  private:
-  void Stop();
-
-  pid_t pid_ = -1;
-  platform::UniqueFd out_;
-  std::string pending_;
+  struct Running;
+  std::unique_ptr<Running> running_;
 };
 
 }  // namespace korvalen::test

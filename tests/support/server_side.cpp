@@ -5,29 +5,24 @@
 #include <stdexcept>
 
 #include "security/rsa_key_xml.h"
-#include "support/process.h"
+#include "support/tool_run.h"
 
 namespace korvalen::security::test {
 
-using korvalen::test::BaseEnvironment;
-using korvalen::test::ProcessOptions;
 using korvalen::test::ReadFile;
-using korvalen::test::RunProcess;
+using korvalen::test::RunServerSideTool;
 using korvalen::test::TempDir;
+using korvalen::test::ToolResult;
 using korvalen::test::WriteFile;
 
 ToolRun TryTool(const std::vector<std::string>& argv) {
-  ProcessOptions options;
-  options.env = BaseEnvironment();
-  auto result = RunProcess(argv, options);
+  ToolResult result = RunServerSideTool(argv);
   if (result.exit_code < 0) throw std::runtime_error(argv[0] + " did not finish: " + result.err);
-  return {result.exit_code, result.out};
+  return {result.exit_code, std::move(result.out)};
 }
 
 std::string Tool(const std::vector<std::string>& argv) {
-  ProcessOptions options;
-  options.env = BaseEnvironment();
-  auto result = RunProcess(argv, options);
+  ToolResult result = RunServerSideTool(argv);
   if (result.exit_code != 0) {
     std::string command;
     for (const auto& word : argv) command += word + " ";
@@ -138,6 +133,10 @@ std::string Hex(std::string_view bytes) {
     hex.push_back(kDigits[c & 15]);
   }
   return hex;
+}
+
+std::string QueryValue(const std::string& encoded) {
+  return Tool({"/usr/bin/python3", KORVALEN_SERVER_SIDE_SCRIPT, "unquote", encoded});
 }
 
 std::string SampleBytes(size_t size, unsigned seed) {

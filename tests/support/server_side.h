@@ -98,6 +98,9 @@ std::string OpenSslEncrypt(const std::string& plain, const std::string& passphra
 
 std::string Hex(std::string_view bytes);
 
+// A percent-encoded query value as the server reads it (Python's urllib).
+std::string QueryValue(const std::string& encoded);
+
 inline std::string Text(const PlainBytes& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }

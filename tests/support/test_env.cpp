@@ -88,6 +88,10 @@ TlsFiles TestEnv::ServerCert(std::string_view name) const {
   return {files.at("cert").get<std::string>(), files.at("key").get<std::string>()};
 }
 
+TlsFiles ServerCertFiles(std::string_view name) {
+  return TestEnv::Load().ServerCert(name);
+}
+
 std::map<std::string, std::string> ProgramEnvironment(TempDir& temp) {
   return ProgramEnvironment(TestEnv::Load(), temp);
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/server_certs.h"
 #include "support/temp_dir.h"
 
 namespace korvalen::test {
@@ -16,11 +17,6 @@ struct QueueInfo {
   std::string device_uri;
   std::string model;              // "raw", "everywhere" or the PPD file name
   std::filesystem::path capture;  // where the queue's device leaves each job
-};
-
-struct TlsFiles {
-  std::filesystem::path cert;
-  std::filesystem::path key;
 };
 
 // The shared test environment that tests/env/testenv.py started, as described by its env.json.

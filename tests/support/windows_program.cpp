@@ -56,6 +56,11 @@ std::vector<std::string> ProgramCommand() {
           (Variable("KORVALEN_WINDOWS_BIN_DIR") / "korvalen.exe").string()};
 }
 
+std::vector<std::string> WindowsToolCommand(const std::string& file) {
+  return {WineRun().string(), Variable("KORVALEN_WINE_FOLDER").string(),
+          (Variable("KORVALEN_WINDOWS_BIN_DIR") / ".." / "tests" / file).string()};
+}
+
 std::filesystem::path WindowsSettingsFolder() {
   const std::filesystem::path users = WinePrefix() / "drive_c" / "users";
   for (const auto& user : std::filesystem::directory_iterator(users))

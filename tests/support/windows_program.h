@@ -16,6 +16,9 @@ bool TestsWindowsProgram();
 // The command that starts the program under test, before its arguments.
 std::vector<std::string> ProgramCommand();
 
+// The command that starts a test tool of the Windows build (in its tests folder), under Wine.
+std::vector<std::string> WindowsToolCommand(const std::string& file);
+
 // The settings folder of the Windows program: the prefix user's local application data.
 std::filesystem::path WindowsSettingsFolder();
 

@@ -6,11 +6,13 @@
 
 start makes a test PKI, makes the prefix trust its root (trust-ca.sh with the trust tool), starts the job servers (plain HTTP,
 HTTPS with a trusted and with an untrusted certificate, all on localhost, since Wine trusts a root for host
-names only) with the script that the net tests program prints, and an HTTP proxy that wants Basic
-credentials. It writes the servers' addresses into <wine folder>/servers.env, which wine-run.sh reads for
-every program it runs. stop ends the servers and removes the file.
+names only) with the script that the net tests program prints, an HTTP proxy that wants Basic
+credentials, and the service that runs the shared tests' Linux-side tools for them (tool_service.py). It
+writes the servers' addresses and the service's token into <wine folder>/servers.env (for this user's eyes
+only), which wine-run.sh reads for every program it runs. stop ends the servers and removes the file.
 """
 import os
+import secrets
 import signal
 import subprocess
 import sys
@@ -22,6 +24,7 @@ import testenv  # noqa: E402  (the test PKI of the Linux suite)
 
 HERE = Path(__file__).resolve().parent
 JOB_SERVER = HERE.parent / "env" / "job_server.py"
+TOOL_SERVICE = HERE / "tool_service.py"
 WINE_RUN = HERE / "wine-run.sh"
 PROXY_USER, PROXY_PASSWORD = "alice", "s3cret"
 
@@ -49,6 +52,11 @@ def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+def windows_path(path):
+    """The name Wine gives a Linux path: drive Z: is the root."""
+    return "Z:" + str(Path(path).resolve()).replace("/", "\\")
 
 
 def wine(folder, *argv, capture=False):
@@ -85,12 +93,27 @@ def start(folder, net_tests, trust_tool):
         f"LogLevel Info\nLogFile \"{work / 'tinyproxy.log'}\"\nBasicAuth {PROXY_USER} {PROXY_PASSWORD}\n")
     pids.append(detached(["/usr/bin/tinyproxy", "-d", "-c", str(work / "tinyproxy.conf")],
                          work / "tinyproxy.out").pid)
+
+    token_file = work / "tool-token"
+    token_file.touch(mode=0o600)
+    token_file.write_text(secrets.token_hex(32))
+    tools = detached([sys.executable, str(TOOL_SERVICE), str(folder / "prefix"), str(token_file)],
+                     work / "tools.out")
+    pids.append(tools.pid)
+    tools_port = wait_for_port(work / "tools.out", tools)
+
     (folder / "servers.pids").write_text(" ".join(map(str, pids)))
-    (folder / "servers.env").write_text(
+    env_file = folder / "servers.env"
+    env_file.touch(mode=0o600)
+    env_file.write_text(
         f"export KORVALEN_TEST_HTTP_URL=http://localhost:{ports['http']}/\n"
         f"export KORVALEN_TEST_HTTPS_URL=https://localhost:{ports['https']}/\n"
         f"export KORVALEN_TEST_HTTPS_UNTRUSTED_URL=https://localhost:{ports['untrusted']}/\n"
-        f"export KORVALEN_TEST_PROXY_URL=http://{PROXY_USER}:{PROXY_PASSWORD}@127.0.0.1:{proxy_port}/\n")
+        f"export KORVALEN_TEST_PROXY_URL=http://{PROXY_USER}:{PROXY_PASSWORD}@127.0.0.1:{proxy_port}/\n"
+        f"export KORVALEN_TEST_TOOL_SERVICE=127.0.0.1:{tools_port}\n"
+        f"export KORVALEN_TEST_TOOL_TOKEN={token_file.read_text()}\n"
+        f"export 'KORVALEN_TEST_PKI_DIR={windows_path(pki['dir'])}'\n"
+        f"export 'KORVALEN_SOURCE_DIR={windows_path(HERE.parent.parent)}'\n")
 
 
 def stop(folder):

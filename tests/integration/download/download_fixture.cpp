@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "common/base64.h"
+#include "support/private_settings.h"
 
 namespace korvalen::test {
 
@@ -13,7 +14,7 @@ void RecordingJobs::Print(std::string_view data, const net::JobSlice& job) {
 }
 
 Download::Download() {
-  env_.Set("XDG_CONFIG_HOME", config_.path());
+  UsePrivateSettings(env_, config_);
 }
 
 std::vector<RecordingUi::Shown> Download::Run(const std::string& url) {

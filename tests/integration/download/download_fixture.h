@@ -40,8 +40,8 @@ class RecordingJobs final {
   std::size_t fail_on_ = 0;  // 1-based; 0: never
 };
 
-// Each test gets its own settings folder (XDG_CONFIG_HOME), so that proxy settings of one test or of the
-// machine never reach another.
+// Each test starts with no settings (support/private_settings.h), so that proxy settings of one test or of
+// the machine never reach another.
 class Download : public testing::Test {
  protected:
   Download();

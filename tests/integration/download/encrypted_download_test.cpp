@@ -12,12 +12,13 @@
 #include "security/rsa_key_xml.h"
 #include "security/signing_key.h"
 #include "support/server_side.h"
+#include "support/system_texts.h"
 
 namespace korvalen::test {
 namespace {
 
 using security::test::OpenSsl;
-using security::test::Tool;
+using security::test::QueryValue;
 
 constexpr std::string_view kCookieMissing =
     "qvb_enc_metadata cookie was not found! The print job process was cancelled.";
@@ -26,7 +27,7 @@ constexpr std::string_view kCookieMissing =
 // and named by KORVALEN_SIGNING_KEY_FILE for the test.
 class EncryptedDownload : public Download {
  protected:
-  EncryptedDownload() { env_.Set(security::kSigningKeyFileVariable, keys_.xml()); }
+  EncryptedDownload() { env_.Set(security::kSigningKeyFileVariable, keys_.xml().string()); }
 
   // The query parameters of a request target, still percent-encoded, in order.
   static std::vector<std::pair<std::string, std::string>> Parameters(const std::string& query) {
@@ -43,11 +44,6 @@ class EncryptedDownload : public Download {
     return out;
   }
 
-  static std::string Unquote(const std::string& value) {
-    return Tool({"/usr/bin/python3", "-c",
-                 "import sys, urllib.parse; sys.stdout.write(urllib.parse.unquote(sys.argv[1]))", value});
-  }
-
   // What the server does with the two values: the key text must be the exact public form, and the
   // signature over it must verify with the public half of the installation's key.
   void ExpectServerAccepts(const std::string& key_parameter, const std::string& signature_parameter,
@@ -57,11 +53,11 @@ class EncryptedDownload : public Download {
       EXPECT_EQ(value->find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789%"),
                 std::string::npos)
           << *value;
-    const std::string key_text = OpenSsl({"base64", "-d", "-A"}, Unquote(key_parameter));
+    const std::string key_text = OpenSsl({"base64", "-d", "-A"}, QueryValue(key_parameter));
     EXPECT_EQ(key_text, expected_key_text);
     security::test::Server server(key_text);  // refuses any other form
 
-    const std::string signature = Unquote(signature_parameter);
+    const std::string signature = QueryValue(signature_parameter);
     EXPECT_EQ(signature.size(), 172u);
     EXPECT_TRUE(keys_.Verifies(key_text, signature));
   }
@@ -150,7 +146,7 @@ TEST_F(EncryptedDownload, AMissingSigningKeyEndsTheDownloadBeforeAnyRequest) {
   EXPECT_EQ(shown[0].title, platform::kErrorBoxTitle);
   EXPECT_EQ(shown[0].text, "The URL '" + url + "' is not valid. The print job process was cancelled.\r\n" +
                                "Error Description: The signing key file " + missing +
-                               " cannot be read: No such file or directory.");
+                               " cannot be read: " + MissingFileText());
   EXPECT_TRUE(server.Requests().empty());
   EXPECT_TRUE(jobs_.handed.empty());
 }

@@ -11,9 +11,9 @@
 #include "security/rsa_key_xml.h"
 #include "security/security_error.h"
 #include "security/signing_key.h"
-#include "support/process.h"
 #include "support/scoped_env.h"
 #include "support/server_side.h"
+#include "support/system_texts.h"
 #include "support/temp_dir.h"
 
 namespace korvalen::security {
@@ -62,10 +62,10 @@ TEST(PublicKeySignature, KeyFileComesFromTheEnvironmentEachTime) {
   SigningKeyFiles first;
   SigningKeyFiles second;
   std::string text = ExportPublicKey(CreateClientKey(kClientKeyBits));
-  env.Set(kSigningKeyFileVariable, first.xml());
+  env.Set(kSigningKeyFileVariable, first.xml().string());
   EXPECT_TRUE(first.Verifies(text, SignPublicKey(text)));
   // Nothing is cached: a key replaced between two downloads is the one used for the next signature.
-  env.Set(kSigningKeyFileVariable, second.xml());
+  env.Set(kSigningKeyFileVariable, second.xml().string());
   EXPECT_TRUE(second.Verifies(text, SignPublicKey(text)));
 }
 
@@ -90,7 +90,7 @@ TEST(PublicKeySignature, UnusableKeyFilesAreRefusedWithTheReason) {
     std::string reason;
   };
   const Case cases[] = {
-      {"missing", std::nullopt, "cannot be read: No such file or directory."},
+      {"missing", std::nullopt, "cannot be read: " + korvalen::test::MissingFileText()},
       {"empty", "", "is empty."},
       {"too large", std::string(65 * 1024, ' '), "is too large to hold an RSA key."},
       {"not xml", "not a key",

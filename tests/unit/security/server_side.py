@@ -5,10 +5,12 @@ public-pem XML_FILE    the client's public-key text (XML key-value form) as a PE
                        refuses a text that is not exactly the form the server accepts
 signing-key PEM_FILE [--d-last] [--indent]
                        an RSA private key (PEM, as openssl genrsa writes it) in the XML key-value form
+unquote TEXT           a percent-encoded query value as the server reads it
 """
 import base64
 import re
 import sys
+import urllib.parse
 
 from cryptography.hazmat.primitives import serialization
 from cryptography.hazmat.primitives.asymmetric import rsa
@@ -66,5 +68,7 @@ if __name__ == "__main__":
         public_pem(sys.argv[2])
     elif len(sys.argv) >= 3 and sys.argv[1] == "signing-key":
         signing_key(sys.argv[2], sys.argv[3:])
+    elif len(sys.argv) == 3 and sys.argv[1] == "unquote":
+        sys.stdout.write(urllib.parse.unquote(sys.argv[2]))
     else:
         sys.exit(__doc__)

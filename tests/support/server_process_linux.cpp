@@ -1,5 +1,3 @@
-#include "support/server_process.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,6 +8,9 @@
 #include <cerrno>
 #include <stdexcept>
 #include <thread>
+
+#include "platform/unique_fd.h"
+#include "support/server_process.h"
 
 namespace korvalen::test {
 namespace {
@@ -45,12 +46,22 @@ bool WaitForExit(pid_t pid, std::chrono::milliseconds limit) {
 
 }  // namespace
 
+struct ServerProcess::Running {
+  pid_t pid = -1;
+  platform::UniqueFd out;
+  std::string pending;
+
+  ~Running() { Stop(); }
+  void Stop();
+};
+
 ServerProcess::ServerProcess(const std::vector<std::string>& argv,
                              const std::map<std::string, std::string>& env,
-                             const std::filesystem::path& stderr_file) {
+                             const std::filesystem::path& stderr_file)
+    : running_(std::make_unique<Running>()) {
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  out_.Reset(pipe_fds[0]);
+  running_->out.Reset(pipe_fds[0]);
   platform::UniqueFd write_end(pipe_fds[1]);
 
   SpawnSetup setup;
@@ -71,46 +82,46 @@ ServerProcess::ServerProcess(const std::vector<std::string>& argv,
   for (auto& s : argv_copy) args.push_back(s.data());
   args.push_back(nullptr);
 
-  int spawned = posix_spawn(&pid_, args[0], &setup.actions, &setup.attributes, args.data(), envp.data());
+  int spawned =
+      posix_spawn(&running_->pid, args[0], &setup.actions, &setup.attributes, args.data(), envp.data());
   if (spawned != 0) {
-    pid_ = -1;
+    running_->pid = -1;
     throw std::runtime_error("cannot start " + argv[0]);
   }
 }
 
-ServerProcess::~ServerProcess() {
-  Stop();
-}
+ServerProcess::~ServerProcess() = default;
 
-void ServerProcess::Stop() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  if (!WaitForExit(pid_, std::chrono::seconds(5))) {
-    kill(pid_, SIGKILL);
-    WaitForExit(pid_, std::chrono::seconds(5));
+void ServerProcess::Running::Stop() {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  if (!WaitForExit(pid, std::chrono::seconds(5))) {
+    kill(pid, SIGKILL);
+    WaitForExit(pid, std::chrono::seconds(5));
   }
-  pid_ = -1;
+  pid = -1;
 }
 
 std::string ServerProcess::ReadLine(std::chrono::milliseconds timeout) {
+  std::string& pending = running_->pending;
   auto deadline = Clock::now() + timeout;
   while (true) {
-    if (auto end = pending_.find('\n'); end != std::string::npos) {
-      std::string line = pending_.substr(0, end);
-      pending_.erase(0, end + 1);
+    if (auto end = pending.find('\n'); end != std::string::npos) {
+      std::string line = pending.substr(0, end);
+      pending.erase(0, end + 1);
       return line;
     }
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) throw std::runtime_error("no line from the process within the time-out");
-    pollfd fd{out_.get(), POLLIN, 0};
+    pollfd fd{running_->out.get(), POLLIN, 0};
     int ready = poll(&fd, 1, static_cast<int>(left.count()));
     if (ready < 0 && errno != EINTR) throw std::runtime_error("poll failed");
     if (ready <= 0) continue;
     char buffer[4096];
-    ssize_t n = read(out_.get(), buffer, sizeof buffer);
+    ssize_t n = read(running_->out.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) throw std::runtime_error("the process ended its output before a complete line");
-    pending_.append(buffer, static_cast<size_t>(n));
+    pending.append(buffer, static_cast<size_t>(n));
   }
 }
 
