@@ -71,7 +71,9 @@ std::map<std::string, std::string> VirtualDisplay::Environment() const {
 }
 
 std::string VirtualDisplay::WaitForWindow(const std::string& title) const {
-  ProcessResult found = Run({"xdotool", "search", "--sync", "--name", "^" + title + "$"});
+  // Only a mapped window: a window is named before it is shown, and cannot take the focus or be captured
+  // until it is.
+  ProcessResult found = Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$"});
   return found.exit_code == 0 ? FirstLine(found.out) : std::string();
 }
 

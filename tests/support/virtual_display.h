@@ -26,7 +26,7 @@ class VirtualDisplay {
   // BaseEnvironment() with DISPLAY set to this display.
   std::map<std::string, std::string> Environment() const;
 
-  // Waits for a window with exactly this title; returns its id, or "" when none comes within 20 s.
+  // Waits for a shown window with exactly this title; returns its id, or "" when none comes within 20 s.
   std::string WaitForWindow(const std::string& title) const;
   // Focuses the window and presses the keys (xdotool key names) one after the other.
   bool Keys(const std::string& window, const std::vector<std::string>& keys) const;

@@ -34,9 +34,14 @@ if [[ -f $folder/servers.env ]]; then source "$folder/servers.env"; fi
 # inherit its descriptors: started by a program of their own with none, they never hold a caller's output
 # open (CTest and the test harness read a program's output until its end). The desktop those services make
 # draws on the display of that first program for the server's whole life, so a program that wants another
-# display (or one where there was none) gets a new server. wineserver says 0 when it started, 2 when one was
-# running already.
-display=${DISPLAY:-none}
+# display (or one where there was none) gets a new server. A display is told apart by its name and by its X
+# server's socket, since a test's next X server may take the number of the last one. wineserver says 0
+# when it started, 2 when one was running already.
+display=none
+if [[ -n ${DISPLAY:-} ]]; then
+  number=${DISPLAY#*:}
+  display="$DISPLAY $(stat -c %i.%Z "/tmp/.X11-unix/X${number%%.*}" 2>/dev/null || echo unknown)"
+fi
 if ! wineserver -p30 </dev/null >/dev/null 2>&1; then
   if [[ "$(cat "$folder/server-display" 2>/dev/null)" == "$display" ]]; then exec wine "$@"; fi
   wineserver -k 2>/dev/null || true

@@ -2,6 +2,9 @@
 // drawn, and closes with the key a user would press; the run then ends with its exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <future>
+
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
@@ -51,6 +54,53 @@ TEST(Win32Boxes, EachBoxShowsOnTheDesktopAndClosesWithItsKey) {
     EXPECT_TRUE(display.Keys(window, {c.key})) << c.title;
     EXPECT_EQ(program.Wait(std::chrono::seconds(30)), c.exit_code)
         << c.title << ": did not end after " << c.key;
+  }
+}
+
+// The question and the print dialog, which the program shows only while it prints: a tool of the Windows
+// build shows them through the same user interface and prints what the program would have been told.
+TEST(Win32Boxes, TheQuestionAndThePrintDialogReturnWhatTheUserChose) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Ready()) << "Xvfb did not come up";
+  // The private cupsd's queues, which Wine's spooler lists, in the order of its list.
+  std::vector<std::string> queues = TestEnv::Load().QueueNames();
+  std::sort(queues.begin(), queues.end());
+  ASSERT_GE(queues.size(), 3u);
+  std::vector<std::string> print_dialog = {"print-dialog", "1", "3"};
+  print_dialog.insert(print_dialog.end(), queues.begin(), queues.end());
+  const struct {
+    std::vector<std::string> arguments;
+    std::string title;
+    std::vector<std::string> keys;
+    std::string answer;
+  } cases[] = {
+      {{"ask", "Duplex", "Turn the printed pages over."}, "Duplex", {"Return"}, "OK"},
+      {{"ask", "Duplex", "Turn the printed pages over."}, "Duplex", {"Escape"}, "Cancel"},
+      // The dialog opens on the printer and copies it was given; the next printer of the list is chosen.
+      {print_dialog, "Print", {"Return"}, "1 3"},
+      {print_dialog, "Print", {"Down", "Return"}, "2 3"},
+      {print_dialog, "Print", {"Escape"}, "cancelled"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.keys.front());
+    TempDir temp;
+    ProcessOptions options;
+    options.env = ProgramEnvironment(temp);
+    options.env.erase("KORVALEN_CONSOLE_UI");
+    options.env["KORVALEN_WINE_DISPLAY"] = display.Environment().at("DISPLAY");
+    options.timeout = std::chrono::seconds(90);
+    std::vector<std::string> argv = WindowsToolCommand("korvalen-ui-probe.exe");
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    auto run = std::async(std::launch::async, [&] { return RunProcess(argv, options); });
+
+    const std::string window = display.WaitForWindow(c.title);
+    ASSERT_NE(window, "") << "no window titled \"" << c.title << "\"";
+    EXPECT_TRUE(display.Keys(window, c.keys));
+    const ProcessResult result = run.get();
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    std::string answer = result.out;
+    answer.erase(answer.find_last_not_of("\r\n") + 1);
+    EXPECT_EQ(answer, c.answer);
   }
 }
 
