@@ -222,7 +222,13 @@ WinHttpHandle WinHttpTransport::OpenRequest(HINTERNET connection, const WinHttpU
   HINTERNET h = handle.get();
 
   // Cookies are the exchange's business and redirects are answers; nobody's Windows logon goes to a server.
-  SetOption(h, WINHTTP_OPTION_DISABLE_FEATURE, WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_REDIRECTS);
+  // Each exchange has a session of its own, so a connection kept after the answer would serve nothing but a
+  // system that pools connections beyond a session (Wine), which then sends a later exchange on a
+  // connection the server may have dropped meanwhile, and fails it. Only NTLM with the proxy needs the
+  // connection kept, between the challenge and its answer.
+  DWORD disabled = WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_REDIRECTS;
+  if (proxy_server_.empty() || !ProxyAuthNeedsOneConnection(proxy_)) disabled |= WINHTTP_DISABLE_KEEP_ALIVE;
+  SetOption(h, WINHTTP_OPTION_DISABLE_FEATURE, disabled);
   SetOption(h, WINHTTP_OPTION_AUTOLOGON_POLICY, WINHTTP_AUTOLOGON_SECURITY_LEVEL_HIGH);
   SetOption(h, WINHTTP_OPTION_MAX_RESPONSE_HEADER_SIZE, kMaxHeaderBytes);
   SetOption(h, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, Milliseconds(setup_.socket_timeout));

@@ -39,6 +39,10 @@ bool OfferBasicCredentials(HINTERNET request, const ProxySettings& proxy) {
          SetCredentials(request, proxy, scheme);
 }
 
+bool ProxyAuthNeedsOneConnection(const ProxySettings& proxy) {
+  return SchemeFor(proxy.auth) == WINHTTP_AUTH_SCHEME_NTLM && HasCredentials(proxy);
+}
+
 bool AnswerProxyChallenge(HINTERNET request, const ProxySettings& proxy) {
   if (!HasCredentials(proxy)) return false;
   DWORD offered = 0;

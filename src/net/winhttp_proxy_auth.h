@@ -16,4 +16,8 @@ bool AnswerProxyChallenge(HINTERNET request, const ProxySettings& proxy);
 // that wants them is spared a round trip, and a tunnel needs no second CONNECT. Returns whether they go out.
 bool OfferBasicCredentials(HINTERNET request, const ProxySettings& proxy);
 
+// Whether the proxy's authentication holds only on one connection (NTLM: its challenge and the answer to it
+// must share the connection), so that the connection must be kept between the request's two sendings.
+bool ProxyAuthNeedsOneConnection(const ProxySettings& proxy);
+
 }  // namespace korvalen::net

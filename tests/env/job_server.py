@@ -26,7 +26,8 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 BODY_KEYS = ("body", "body_hex", "body_base64", "body_json", "body_file")
 ENTRY_KEYS = {"path", "method", "times", "status", "reason", "headers", "cookies", "delay", "action",
-              "transfer", "chunk_size", "drip", "repeat", "cut_after", "cut_action", "note", *BODY_KEYS}
+              "transfer", "chunk_size", "drip", "repeat", "cut_after", "cut_action", "first_on_connection",
+              "note", *BODY_KEYS}
 ACTIONS = ("respond", "stall", "close", "reset")
 TRANSFERS = ("length", "chunked", "close")
 NO_BODY_STATUSES = (204, 304)
@@ -69,6 +70,7 @@ class Entry:
         self.repeat = int(raw.get("repeat", 1))
         self.cut_after = raw.get("cut_after")
         self.cut_action = choice(number, raw, "cut_action", ("close", "stall"))
+        self.first_on_connection = bool(raw.get("first_on_connection", False))
         self.inline, self.file = body_of(number, raw, bodies[0] if bodies else None, base_dir)
         if self.chunk_size <= 0 or self.repeat < 0 or self.drip < 0:
             raise ScriptError(f"entry {number}: chunk_size must be positive, repeat and drip not negative")
@@ -181,6 +183,7 @@ class Handler(BaseHTTPRequestHandler):
     server_version = "KorvalenTestServer/1"
 
     def do_any(self):
+        self.requests_on_connection = getattr(self, "requests_on_connection", 0) + 1
         try:
             body = self.read_body()
         except ValueError as error:
@@ -247,9 +250,11 @@ class Handler(BaseHTTPRequestHandler):
             return
         if entry.delay > 0:
             time.sleep(entry.delay)
+        # A kept connection that the server drops just as the client sends on it again.
+        dropped = entry.first_on_connection and self.requests_on_connection > 1
         if entry.action == "stall":
             self.stall()
-        elif entry.action in ("close", "reset"):
+        elif entry.action in ("close", "reset") or dropped:
             self.close_connection = True
             self.server.abort[threading.get_ident()] = entry.action
         else:

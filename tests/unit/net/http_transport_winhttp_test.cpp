@@ -68,6 +68,8 @@ std::string JobServerScript() {
          std::string(kGiantHeaderBytes, 'h') +
          R"("}, "body": "pong"},)"
          "\n"
+         R"({"path": "/once-per-connection", "body": "fresh", "first_on_connection": true},)"
+         "\n"
          R"({"path": "/", "body": "pong"})"
          "\n"
          "]\n";
@@ -177,6 +179,18 @@ TEST_F(PlainHttp, ABodyArrivesWholeInThePiecesItCameIn) {
     EXPECT_EQ(outcome.status, 200) << path << ": " << outcome.message;
     EXPECT_EQ(body.Text(), kDripBody) << path;
     EXPECT_GT(body.Pieces(), 1u) << path << ": the server sent it in four pauses";
+  }
+}
+
+// No connection is kept for a later exchange: the server may drop it just as that exchange sends on it
+// (tinyproxy closes every one after its answer), and a system that pools connections beyond a session
+// (Wine) would fail that exchange instead of opening a new connection.
+TEST_F(PlainHttp, EachExchangeHasAConnectionOfItsOwn) {
+  for (int exchange = 1; exchange <= 3; ++exchange) {
+    TextSink body;
+    const Outcome outcome = Get(Url("/once-per-connection"), body);
+    EXPECT_EQ(outcome.status, 200) << exchange << ": " << outcome.message;
+    EXPECT_EQ(body.Text(), "fresh") << exchange;
   }
 }
 
