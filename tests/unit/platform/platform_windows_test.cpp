@@ -28,6 +28,7 @@
 #include "platform/system_windows.h"
 #include "platform/temp_folder.h"
 #include "platform/wide_text_windows.h"
+#include "support/scoped_variable_windows.h"
 
 namespace korvalen::platform {
 namespace {
@@ -82,23 +83,7 @@ std::string ReadFileText(const fs::path& path) {
   return text.str();
 }
 
-// An environment variable of this process, set for as long as the object lives.
-class ScopedVariable {
- public:
-  ScopedVariable(const wchar_t* name, const std::wstring& value) : name_(name) {
-    wchar_t old[32768];
-    const DWORD size = ::GetEnvironmentVariableW(name, old, 32768);
-    if (size > 0 && size < 32768) old_ = std::wstring(old, size);
-    ::SetEnvironmentVariableW(name, value.c_str());
-  }
-  ~ScopedVariable() { ::SetEnvironmentVariableW(name_, old_ ? old_->c_str() : nullptr); }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const wchar_t* name_;
-  std::optional<std::wstring> old_;
-};
+using test::ScopedVariable;
 
 // A fresh folder, removed with everything in it at the end; the system's temporary folder points into it
 // while it lives.

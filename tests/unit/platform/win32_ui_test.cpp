@@ -17,27 +17,12 @@
 #include "platform/desktop_ui.h"
 #include "platform/user_interface.h"
 #include "platform/wide_text_windows.h"
+#include "support/scoped_variable_windows.h"
 
 namespace korvalen::platform {
 namespace {
 
-// An environment variable of this process, set (or removed, for nullopt) while the object lives.
-class ScopedVariable {
- public:
-  ScopedVariable(const wchar_t* name, std::optional<std::wstring> value) : name_(name) {
-    wchar_t old[1024];
-    const DWORD length = ::GetEnvironmentVariableW(name, old, 1024);
-    if (length > 0 && length < 1024) old_ = std::wstring(old, length);
-    ::SetEnvironmentVariableW(name, value ? value->c_str() : nullptr);
-  }
-  ~ScopedVariable() { ::SetEnvironmentVariableW(name_, old_ ? old_->c_str() : nullptr); }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const wchar_t* name_;
-  std::optional<std::wstring> old_;
-};
+using test::ScopedVariable;
 
 bool RunningUnderWine() {
   const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
