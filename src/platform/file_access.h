@@ -31,6 +31,11 @@ void ReadRegularFile(const std::filesystem::path& file, std::size_t max_bytes, s
 // Throws std::runtime_error with the system's reason.
 void ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
+// Appends `text` to a log file, made readable and writable by this user only when it is new. A link in the
+// file's place is never followed, so a shared folder cannot redirect the log. Never fails: a log that cannot
+// be written is skipped.
+void AppendToLog(const std::filesystem::path& file, std::string_view text) noexcept;
+
 // Makes the last level of `folder`, closed to other users. An existing folder is left as it is, and a
 // failure is left to show when a file is written there.
 void MakeOwnFolder(const std::filesystem::path& folder) noexcept;

@@ -61,4 +61,9 @@ void MakeOwnFolder(const std::filesystem::path& folder) noexcept {
   ::mkdir(folder.c_str(), 0700);
 }
 
+void AppendToLog(const std::filesystem::path& file, std::string_view text) noexcept {
+  UniqueFd fd(::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (fd) WriteFull(fd.get(), text.data(), text.size());
+}
+
 }  // namespace korvalen::platform

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <random>
 
 #include "platform/file_access.h"
@@ -100,6 +101,22 @@ void ReplaceFileAtomically(const std::filesystem::path& file, std::string_view b
 
 void MakeOwnFolder(const std::filesystem::path& folder) noexcept {
   ::CreateDirectoryW(folder.c_str(), nullptr);
+}
+
+// A link in the file's place is opened as itself and then refused: the log never lands elsewhere.
+void AppendToLog(const std::filesystem::path& file, std::string_view text) noexcept {
+  FileHandle log(::CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!log || !::GetFileInformationByHandle(log.get(), &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    return;
+  while (!text.empty()) {
+    DWORD written = 0;
+    const auto size = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1u << 20));
+    if (!::WriteFile(log.get(), text.data(), size, &written, nullptr) || written == 0) return;
+    text.remove_prefix(written);
+  }
 }
 
 }  // namespace korvalen::platform

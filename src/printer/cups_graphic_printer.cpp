@@ -9,7 +9,7 @@
 
 #include "platform/glib_handles.h"
 #include "printer/paper_size.h"
-#include "printer/printer_canvas.h"
+#include "printer/cairo_canvas.h"
 #include "printer/printer_error.h"
 
 namespace korvalen::printer {
@@ -24,7 +24,7 @@ TCupsGraphicPrinter::~TCupsGraphicPrinter() {
 }
 
 TCanvasClass TCupsGraphicPrinter::DoGetDefaultCanvasClass() {
-  return [](TPrinter& printer) { return std::make_unique<TPrinterCanvas>(&printer); };
+  return [](TPrinter& printer) { return std::make_unique<TCairoCanvas>(&printer); };
 }
 
 void TCupsGraphicPrinter::DoEnumFonts(CodeList& list) {
@@ -91,7 +91,7 @@ void TCupsGraphicPrinter::StartPage() {
   if (composing_) sheets_.push_back({width, height});
   if (surface_) cairo_pdf_surface_set_size(surface_.get(), width, height);
   geometry_ = {xdpi, ydpi, double(rect.WorkRect.Left), double(rect.WorkRect.Top)};
-  Canvas().Attach(context_.get(), xdpi, ydpi, rect.WorkRect.Left, rect.WorkRect.Top);
+  CairoCanvas(*this).Attach(context_.get(), xdpi, ydpi, rect.WorkRect.Left, rect.WorkRect.Top);
   page_open_ = true;
 }
 
@@ -107,7 +107,7 @@ void TCupsGraphicPrinter::StartDrawing() {
 void TCupsGraphicPrinter::DoProvideCanvasContext() {
   if (!composing_ || !page_open_ || context_ || sheets_.empty()) return;
   StartDrawing();
-  Canvas().Attach(context_.get(), geometry_.xdpi, geometry_.ydpi, geometry_.left, geometry_.top);
+  CairoCanvas(*this).Attach(context_.get(), geometry_.xdpi, geometry_.ydpi, geometry_.left, geometry_.top);
 }
 
 void TCupsGraphicPrinter::DoBeginPage() {
@@ -143,19 +143,19 @@ void TCupsGraphicPrinter::FinishGraphicDocument(const std::string& name) {
   if (composing_ && !WriteFailed() && status == CAIRO_STATUS_SUCCESS) {
     TPageComposer* composer = PageComposer();
     if (composer == nullptr)
-      throw EPrinter(FormatMessage("Unable to print on \"%s\": ", name) + "the placed pages were withdrawn");
+      throw EPrinter(FillMessage("Unable to print on \"%s\": ", name) + "the placed pages were withdrawn");
     composer->Compose(drawn_, sheets_, placed_,
                       [this](const void* data, size_t size) { return Send(data, size); });
   }
   if (WriteFailed() || status != CAIRO_STATUS_SUCCESS) {
-    throw EPrinter(FormatMessage("Unable to print on \"%s\": ", name) +
+    throw EPrinter(FillMessage("Unable to print on \"%s\": ", name) +
                    (WriteFailed() ? std::string("the spooler stopped taking the document")
                                   : std::string(cairo_status_to_string(status))));
   }
 }
 
 void TCupsGraphicPrinter::ReleaseGraphicDocument() {
-  if (TPrinterCanvas* canvas = ExistingCanvas()) canvas->Detach();
+  if (auto* canvas = dynamic_cast<TCairoCanvas*>(ExistingCanvas())) canvas->Detach();
   context_.reset();
   surface_.reset();
   page_open_ = false;

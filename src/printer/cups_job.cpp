@@ -45,7 +45,7 @@ void CupsJob::Fail() const {
 }
 
 void CupsJob::Fail(const std::string& reason) const {
-  throw EPrinter(FormatMessage("Unable to print on \"%s\": ", printer_name_) + reason);
+  throw EPrinter(FillMessage("Unable to print on \"%s\": ", printer_name_) + reason);
 }
 
 bool CupsJob::Write(const void* data, size_t size) {

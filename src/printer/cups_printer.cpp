@@ -5,6 +5,7 @@
 
 #include "printer/cups_dev_mode.h"
 #include "printer/printer_error.h"
+#include "printer/printer_instance.h"
 
 namespace korvalen::printer {
 
@@ -15,10 +16,14 @@ std::string FormatError(const char* pattern, int number, const std::string& text
   std::snprintf(buffer, sizeof buffer, "%d", number);
   std::string message = pattern;
   if (auto at = message.find("%d"); at != std::string::npos) message.replace(at, 2, buffer);
-  return FormatMessage(message, text);
+  return FillMessage(message, text);
 }
 
 }  // namespace
+
+std::unique_ptr<TPrinter> MakeSpoolerPrinter() {
+  return std::make_unique<TCupsPrinter>();
+}
 
 TCupsPrinter::TCupsPrinter() = default;
 
@@ -91,7 +96,7 @@ int TCupsPrinter::DoSetPrinter(const std::string& name) {
     const CupsPrinterStatus status = QueryPrinterStatus(nullptr, list.Name(position));
     if (status.outcome == CupsPrinterStatus::Outcome::kMissing) return -1;
     throw EPrinter(
-        FormatMessage("OpenPrinter exception : %s", status.error.empty() ? LastCupsError() : status.error));
+        FillMessage("OpenPrinter exception : %s", status.error.empty() ? LastCupsError() : status.error));
   }
   return position;
 }

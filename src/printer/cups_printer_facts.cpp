@@ -47,7 +47,7 @@ const cups_dest_t* TCupsPrinter::Snapshot(const char* pattern) {
   try {
     return Handle();
   } catch (const EPrinter& error) {
-    throw EPrinter(FormatMessage(pattern, error.what()));
+    throw EPrinter(FillMessage(pattern, error.what()));
   }
 }
 
@@ -55,7 +55,7 @@ CupsPrinterStatus TCupsPrinter::Status(const char* pattern) {
   const cups_dest_t* dest = Snapshot(pattern);
   CupsPrinterStatus status = QueryPrinterStatus(dest, dest->name);
   if (status.outcome != CupsPrinterStatus::Outcome::kFound)
-    throw EPrinter(FormatMessage(pattern, status.error));
+    throw EPrinter(FillMessage(pattern, status.error));
   return status;
 }
 

@@ -24,17 +24,17 @@ void TCupsPrinter::CheckCanStartJob() {
   const std::string name = dest->name;
   const CupsPrinterStatus status = QueryPrinterStatus(dest, name);
   if (status.outcome == CupsPrinterStatus::Outcome::kMissing) {
-    throw EPrinter(FormatMessage("Printer \"%s\" doesn't exist.", name));
+    throw EPrinter(FillMessage("Printer \"%s\" doesn't exist.", name));
   }
   if (status.outcome == CupsPrinterStatus::Outcome::kFailed) {
-    throw EPrinter(FormatMessage("Unable to print on \"%s\": ", name) + status.error);
+    throw EPrinter(FillMessage("Unable to print on \"%s\": ", name) + status.error);
   }
   // A stopped queue would keep the job without printing it, and the user would wait for paper in vain.
   if (status.state == kIppStateStopped) {
-    throw EPrinter(WithReason(FormatMessage("Printer \"%s\" is stopped", name), status.message));
+    throw EPrinter(WithReason(FillMessage("Printer \"%s\" is stopped", name), status.message));
   }
   if (!status.accepting) {
-    throw EPrinter(WithReason(FormatMessage("Printer \"%s\" is not accepting jobs", name), status.message));
+    throw EPrinter(WithReason(FillMessage("Printer \"%s\" is not accepting jobs", name), status.message));
   }
 }
 
@@ -47,7 +47,7 @@ void TCupsPrinter::DoBeginDoc() {
     output_file_.Reset(
         ::open(FileName().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!output_file_) {
-      throw EPrinter(FormatMessage("Unable to write the document to \"%s\": ", FileName()) +
+      throw EPrinter(FillMessage("Unable to write the document to \"%s\": ", FileName()) +
                      std::strerror(errno));
     }
   } else {

@@ -1,11 +1,10 @@
 #include "printer/debug_log.h"
 
-#include <fcntl.h>
-
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "platform/unique_fd.h"
+#include "platform/file_access.h"
 
 namespace korvalen::printer {
 
@@ -15,12 +14,10 @@ void DebugLog(std::string_view line) {
   std::string text(line);
   text += '\n';
   if (std::string_view(target) == "-") {
-    platform::WriteFull(STDERR_FILENO, text.data(), text.size());
+    std::fwrite(text.data(), 1, text.size(), stderr);
     return;
   }
-  // The log is appended to, never followed through a link: a shared folder must not redirect it.
-  platform::UniqueFd fd(::open(target, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (fd) platform::WriteFull(fd.get(), text.data(), text.size());
+  platform::AppendToLog(std::filesystem::path(target), text);
 }
 
 }  // namespace korvalen::printer

@@ -2,6 +2,31 @@
 
 #include <cstdint>
 
+// The Windows headers define these names as macros of the same values; the constants below take their place.
+#undef DM_ORIENTATION
+#undef DM_PAPERSIZE
+#undef DM_PAPERLENGTH
+#undef DM_PAPERWIDTH
+#undef DM_SCALE
+#undef DM_COPIES
+#undef DM_DEFAULTSOURCE
+#undef DM_PRINTQUALITY
+#undef DM_COLOR
+#undef DM_DUPLEX
+#undef DM_YRESOLUTION
+#undef DM_TTOPTION
+#undef DM_COLLATE
+#undef DM_LOGPIXELS
+#undef DM_ICMMETHOD
+#undef DM_ICMINTENT
+#undef DM_MEDIATYPE
+#undef DM_DITHERTYPE
+#undef DMORIENT_PORTRAIT
+#undef DMORIENT_LANDSCAPE
+#undef DMDUP_SIMPLEX
+#undef DMDUP_VERTICAL
+#undef DMDUP_HORIZONTAL
+
 namespace korvalen::printer {
 
 // Field flags of the job settings record; a value can be read or written only when its flag is in dmFields.

@@ -64,7 +64,7 @@ std::string TPaperSize::PaperName() {
 
 void TPaperSize::SetPaperName(const std::string& name) {
   CheckSupportedPapers();
-  if (supported_papers_.IndexOf(name) < 0) throw EPrinter(FormatMessage("Paper \"%s\" not supported!", name));
+  if (supported_papers_.IndexOf(name) < 0) throw EPrinter(FillMessage("Paper \"%s\" not supported!", name));
   if (name == PaperName()) return;
   if (default_papers_in_use_) {
     for (size_t i = 0; i < default_papers_.size(); ++i) {
@@ -98,10 +98,10 @@ TPaperRect TPaperSize::PaperRect() {
 void TPaperSize::GetPaperRect(const std::string& name, TPaperRect& rect) {
   rect = {};
   CheckSupportedPapers();
-  if (supported_papers_.IndexOf(name) < 0) throw EPrinter(FormatMessage("Paper \"%s\" not supported!", name));
+  if (supported_papers_.IndexOf(name) < 0) throw EPrinter(FillMessage("Paper \"%s\" not supported!", name));
   const int result =
       default_papers_in_use_ ? GetDefaultPaperRect(name, rect) : owner_->DoGetPaperRect(name, rect);
-  if (result < 0) throw EPrinter(FormatMessage("The paper \"%s\" has no defined rectangle!", name));
+  if (result < 0) throw EPrinter(FillMessage("The paper \"%s\" has no defined rectangle!", name));
 }
 
 int TPaperSize::GetDefaultPaperRect(const std::string& name, TPaperRect& rect) const {

@@ -106,7 +106,7 @@ void TPrinter::SetPrinter(const std::string& name) {
     const PrinterList& list = Printers();
     if (!list.Empty() && !name.empty() && list.IndexOf(name) != printer_index_) {
       const int index = DoSetPrinter(name);
-      if (index < 0) throw EPrinter(FormatMessage("Printer \"%s\" doesn't exist.", name));
+      if (index < 0) throw EPrinter(FillMessage("Printer \"%s\" doesn't exist.", name));
       printer_index_ = index;
     }
   }
@@ -192,11 +192,11 @@ const CodeList& TPrinter::SupportedMediaTypes() {
 }
 
 void TPrinter::DoSetBinName(const std::string& name) {
-  if (!SupportedBins().Empty()) DebugLog(FormatMessage("Warning: bin %s is not allowed", name));
+  if (!SupportedBins().Empty()) DebugLog(FillMessage("Warning: bin %s is not allowed", name));
 }
 
 void TPrinter::DoSetMediaTypeName(const std::string& name) {
-  if (!SupportedMediaTypes().Empty()) DebugLog(FormatMessage("Warning: media type %s is not allowed", name));
+  if (!SupportedMediaTypes().Empty()) DebugLog(FillMessage("Warning: media type %s is not allowed", name));
 }
 
 void TPrinter::CheckPrinting(bool printing) const {

@@ -40,4 +40,8 @@ bool PrinterSupportsDuplex(TPrinter& printer);
 // installed printer.
 bool SetDefaultPrinter(const std::string& name);
 
+// Whether the last of these routines that failed did so because the printing system could not be reached
+// (rather than because of the printer or the value).
+bool PrintingSystemUnreachable();
+
 }  // namespace korvalen::printer

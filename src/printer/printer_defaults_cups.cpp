@@ -49,4 +49,8 @@ bool SetDefaultPrinter(const std::string& name) {
   return SetUserDefaultDestination(name);
 }
 
+bool PrintingSystemUnreachable() {
+  return cupsLastError() >= IPP_STATUS_ERROR_INTERNAL;
+}
+
 }  // namespace korvalen::printer

@@ -2,7 +2,7 @@
 
 namespace korvalen::printer {
 
-std::string FormatMessage(const std::string& pattern, const std::string& value) {
+std::string FillMessage(const std::string& pattern, const std::string& value) {
   std::string text = pattern;
   if (auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, value);
   return text;

@@ -12,6 +12,6 @@ class EPrinter : public std::runtime_error {
 };
 
 // Replaces the one "%s" of a message pattern; the patterns are the fixed English texts of the printer layer.
-std::string FormatMessage(const std::string& pattern, const std::string& value);
+std::string FillMessage(const std::string& pattern, const std::string& value);
 
 }  // namespace korvalen::printer

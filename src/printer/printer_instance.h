@@ -25,6 +25,10 @@ class ProcessPrinter {
   std::unique_ptr<TPrinter> printer_;
 };
 
+// The platform's printer backend without graphic documents (no canvas, no drawing libraries): what the
+// printer reports and raw documents need.
+std::unique_ptr<TPrinter> MakeSpoolerPrinter();
+
 // The process-wide printer object; throws std::logic_error when no ProcessPrinter exists.
 TPrinter& Printer();
 

@@ -6,6 +6,12 @@
 #include "commands/printing_module.h"
 #include "settings/build_identity.h"
 
+// Marks a module's entry point, the one symbol the module exports; the Windows build marks it for the DLL's
+// export table instead.
+#ifndef KORVALEN_MODULE_EXPORT
+#define KORVALEN_MODULE_EXPORT __attribute__((visibility("default")))
+#endif
+
 namespace korvalen::printing {
 
 // The body of a module's exported function: a new `Object` serving the run, or null for a program of

@@ -1,12 +1,11 @@
-// The printer reports module "korvalen-reports.so": the printer reports and the repair of a killed run's
-// printer settings, on the CUPS backend without graphic documents (no cairo, pango or engines). Only the
+// The printer reports module "korvalen-reports": the printer reports and the repair of a killed run's
+// printer settings, on the platform's printer backend without graphic documents (no drawing libraries or engines). Only the
 // entry point is exported.
 #include <memory>
 #include <type_traits>
 
 #include "commands/printer_reports.h"
 #include "module_entry.h"
-#include "printer/cups_printer.h"
 #include "printer/printer_instance.h"
 #include "printer/settings_undo.h"
 
@@ -26,14 +25,14 @@ class ReportsModule final : public commands::PrinterReports {
   bool UndoSettingChange(const std::string& undo) override { return printer::UndoSettingChange(undo); }
 
  private:
-  printer::ProcessPrinter printer_{std::make_unique<printer::TCupsPrinter>()};
+  printer::ProcessPrinter printer_{printer::MakeSpoolerPrinter()};
   platform::UserInterface& ui_;
 };
 
 }  // namespace
 }  // namespace korvalen::printing
 
-extern "C" __attribute__((visibility("default"))) korvalen::commands::PrinterReports* korvalen_reports_module(
+extern "C" KORVALEN_MODULE_EXPORT korvalen::commands::PrinterReports* korvalen_reports_module(
     unsigned version, const char* build, korvalen::platform::UserInterface* ui,
     korvalen::commands::CloseRun close) {
   return korvalen::printing::MakeModuleObject<korvalen::printing::ReportsModule>(version, build, ui, close);

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "printer/printer_canvas.h"
+#include "printer/cairo_canvas.h"
 #include "render/image/free_object.h"
 #include "render/image/image_placement.h"
 #include "render/image/jpeg_frame.h"
@@ -127,7 +127,7 @@ void PrintImageFile(const jobs::PrintTarget& target, jobs::JobFile& file, int co
 
   PrinterJobEnder ender(printer);
   printer.BeginDoc();
-  if (jpeg) bitmap = JpegBitmap(image, std::move(*jpeg), printer.Canvas().KeepsCompressedImages(), name);
+  if (jpeg) bitmap = JpegBitmap(image, std::move(*jpeg), printer::CairoCanvas(printer).KeepsCompressedImages(), name);
   ImageOnPrinter placed;
   placed.pixel_width = image.Width();
   placed.pixel_height = image.Height();
@@ -137,7 +137,7 @@ void PrintImageFile(const jobs::PrintTarget& target, jobs::JobFile& file, int co
   placed.ydpi = printer.YDPI();
   placed.area_width = printer.PageWidth();
   placed.area_height = printer.PageHeight();
-  printer.Canvas().StretchDraw(ImageDestination(keys, placed), bitmap.get());
+  printer::CairoCanvas(printer).StretchDraw(ImageDestination(keys, placed), bitmap.get());
   printer.EndDoc();
 }
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "printer/printer_canvas.h"
+#include "printer/cairo_canvas.h"
 #include "render/image/free_object.h"
 #include "render/image/image_placement.h"
 #include "render/image/tiff_options.h"
@@ -113,7 +113,7 @@ class TiffPrinting {
   // A black-and-white or JPEG page goes into a PDF document as compressed data, not as colour pixels
   // compressed again (see TiffPassThrough); a turned page is decoded and drawn instead.
   bool DrawPassThroughPage(int number, const StartPage& start_page) {
-    if (!target_.printer.Canvas().KeepsCompressedImages()) return false;
+    if (!printer::CairoCanvas(target_.printer).KeepsCompressedImages()) return false;
     std::optional<PassThroughPage> page = pass_through_.Page(number - 1, plan_.options.Grayscale);
     if (!page) return false;
     const PagePlacement placement = Place(page->width, page->xres, page->height, page->yres);
@@ -126,7 +126,7 @@ class TiffPrinting {
   }
 
   void Draw(const PagePlacement& placement, const TBitmap& bitmap) {
-    target_.printer.Canvas().StretchDraw(
+    printer::CairoCanvas(target_.printer).StretchDraw(
         {placement.x, placement.y, placement.x + placement.width, placement.y + placement.height},
         bitmap.get());
   }

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "printer/printer_canvas.h"
+#include "printer/cairo_canvas.h"
 #include "render/memory_stream.h"
 #include "render/pdf/pdf_exception.h"
 
@@ -118,7 +118,7 @@ PdfPageOutput::~PdfPageOutput() {
 }
 
 void PdfPageOutput::Put(int index, const PagePlacement& placement) {
-  printer::TPrinterCanvas& canvas = printer_.Canvas();
+  printer::TCairoCanvas& canvas = printer::CairoCanvas(printer_);
   TPdfPage& page = document_.Pages(index);
   if (composing_ && canvas.PlacesPages()) {
     const printer::TRect rect{placement.x, placement.y, placement.x + placement.width,

@@ -59,7 +59,7 @@ TEST(PrinterCanvas, DrawsInPrinterPixelsFromThePrintableCorner) {
     Surface image = WhiteImage(200, 200);
     RecordingPrinter printer(Printer(c.dpi));
     printer.BeginDoc();
-    TPrinterCanvas& canvas = printer.Canvas();
+    TCairoCanvas& canvas = CairoCanvas(printer);
     canvas.Attach(image.context.get(), c.dpi, c.dpi, 20.0 * c.dpi / 72, 30.0 * c.dpi / 72);
     canvas.Brush().Color = kRed;
     canvas.FillRect(c.rect);
@@ -86,8 +86,8 @@ TEST(PrinterCanvas, StretchesAnImageIntoARectangle) {
   Surface image = WhiteImage(200, 200);
   RecordingPrinter printer(Printer(72));
   printer.BeginDoc();
-  printer.Canvas().Attach(image.context.get(), 72, 72, 0, 0);
-  printer.Canvas().StretchDraw({10, 10, 110, 110}, picture.surface.get());
+  CairoCanvas(printer).Attach(image.context.get(), 72, 72, 0, 0);
+  CairoCanvas(printer).StretchDraw({10, 10, 110, 110}, picture.surface.get());
   printer.EndDoc();
   EXPECT_EQ(Pixel(image.surface.get(), 20, 20), 0xFF0000u);
   EXPECT_EQ(Pixel(image.surface.get(), 100, 20), 0x00FF00u);
@@ -103,10 +103,10 @@ TEST(PrinterCanvas, DrawingOutsideAJobIsRefused) {
   RecordingPrinter printer(Printer(72));
   printer.context = image.context.get();
   printer.BeginDoc();
-  EXPECT_EQ(printer.Canvas().Handle(), image.context.get());
+  EXPECT_EQ(CairoCanvas(printer).Handle(), image.context.get());
   printer.EndDoc();
-  EXPECT_EQ(printer.Canvas().Handle(), nullptr);
-  TPrinterCanvas& canvas = printer.Canvas();
+  EXPECT_EQ(CairoCanvas(printer).Handle(), nullptr);
+  TCairoCanvas& canvas = CairoCanvas(printer);
   const std::function<void()> operations[] = {
       [&] { canvas.TextOut(0, 0, "x"); },
       [&] {

@@ -27,12 +27,12 @@ bool RecordingPrinter::Write(const void* buffer, size_t count, size_t& written) 
 
 void RecordingPrinter::DoBeginPage() {
   calls.push_back("DoBeginPage");
-  if (context != nullptr && !RawMode()) Canvas().Attach(context, setup_.dpi, setup_.dpi, 0, 0);
+  if (context != nullptr && !RawMode()) CairoCanvas(*this).Attach(context, setup_.dpi, setup_.dpi, 0, 0);
 }
 
 void RecordingPrinter::DoEndDoc(bool aborted) {
   calls.push_back(aborted ? "DoEndDoc(aborted)" : "DoEndDoc");
-  if (ExistingCanvas() != nullptr) ExistingCanvas()->Detach();
+  if (auto* canvas = dynamic_cast<TCairoCanvas*>(ExistingCanvas())) canvas->Detach();
 }
 
 void RecordingPrinter::DoResetPrintersList() {
@@ -109,23 +109,23 @@ void RecordingPrinter::RawModeChanging() {
 
 void RecordingCanvas::BeginDoc() {
   calls_.push_back("Canvas.BeginDoc");
-  TPrinterCanvas::BeginDoc();
+  TCairoCanvas::BeginDoc();
 }
 void RecordingCanvas::NewPage() {
   calls_.push_back("Canvas.NewPage");
-  TPrinterCanvas::NewPage();
+  TCairoCanvas::NewPage();
 }
 void RecordingCanvas::BeginPage() {
   calls_.push_back("Canvas.BeginPage");
-  TPrinterCanvas::BeginPage();
+  TCairoCanvas::BeginPage();
 }
 void RecordingCanvas::EndPage() {
   calls_.push_back("Canvas.EndPage");
-  TPrinterCanvas::EndPage();
+  TCairoCanvas::EndPage();
 }
 void RecordingCanvas::EndDoc() {
   calls_.push_back("Canvas.EndDoc");
-  TPrinterCanvas::EndDoc();
+  TCairoCanvas::EndDoc();
 }
 
 }  // namespace korvalen::printer::test

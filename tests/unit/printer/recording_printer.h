@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "printer/printer.h"
-#include "printer/printer_canvas.h"
+#include "printer/cairo_canvas.h"
 #include "support/thrown_message.h"
 
 namespace korvalen::printer::test {
@@ -82,10 +82,10 @@ class RecordingPrinter final : public TPrinter {
 };
 
 // The canvas of the recording printer: its page events go into the printer's call list.
-class RecordingCanvas final : public TPrinterCanvas {
+class RecordingCanvas final : public TCairoCanvas {
  public:
   RecordingCanvas(TPrinter& printer, std::vector<std::string>& calls)
-      : TPrinterCanvas(&printer), calls_(calls) {}
+      : TCairoCanvas(&printer), calls_(calls) {}
   void BeginDoc() override;
   void NewPage() override;
   void BeginPage() override;

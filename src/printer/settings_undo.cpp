@@ -1,11 +1,10 @@
-#include <cups/cups.h>
+#include "printer/settings_undo.h"
 
 #include <charconv>
 #include <string_view>
 
 #include "printer/dev_mode.h"
 #include "printer/printer_defaults.h"
-#include "printer/settings_undo.h"
 
 namespace korvalen::printer {
 namespace {
@@ -14,10 +13,6 @@ namespace {
 constexpr std::string_view kDuplex = "duplex\t";
 constexpr std::string_view kDefaultPrinter = "default-printer\t";
 
-bool Unreachable() {
-  return cupsLastError() >= IPP_STATUS_ERROR_INTERNAL;
-}
-
 bool UndoDuplex(std::string_view rest) {
   const size_t tab = rest.find('\t');
   if (tab == std::string_view::npos) return true;
@@ -25,7 +20,7 @@ bool UndoDuplex(std::string_view rest) {
   const auto [end, error] = std::from_chars(rest.data(), rest.data() + tab, previous);
   if (error != std::errc() || end != rest.data() + tab) return true;
   const std::string name(rest.substr(tab + 1));
-  return SetNamedPrinterDefaultValue(name, DM_DUPLEX, previous) >= 0 || !Unreachable();
+  return SetNamedPrinterDefaultValue(name, DM_DUPLEX, previous) >= 0 || !PrintingSystemUnreachable();
 }
 
 }  // namespace
@@ -43,7 +38,7 @@ bool UndoSettingChange(const std::string& entry) {
   if (text.starts_with(kDuplex)) return UndoDuplex(text.substr(kDuplex.size()));
   if (text.starts_with(kDefaultPrinter)) {
     const std::string name(text.substr(kDefaultPrinter.size()));
-    return name.empty() || SetDefaultPrinter(name) || !Unreachable();
+    return name.empty() || SetDefaultPrinter(name) || !PrintingSystemUnreachable();
   }
   return true;
 }

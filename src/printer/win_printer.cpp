@@ -1,0 +1,181 @@
+// TWinPrinter: the printer list, selection, the device context and the job settings of the selected printer.
+#include "printer/win_printer.h"
+
+#include <cwchar>
+
+#include "platform/system_windows.h"
+#include "platform/wide_text_windows.h"
+#include "printer/printer_error.h"
+#include "printer/printer_instance.h"
+
+namespace korvalen::printer {
+
+namespace {
+
+// The DEVMODE's name fields hold at most 31 characters and a terminating zero.
+constexpr std::size_t kDevModeNameLength = CCHDEVICENAME - 1;
+
+std::unique_ptr<TPrinterDevice> DeviceOf(const PRINTER_INFO_2W& info) {
+  auto device = std::make_unique<TPrinterDevice>();
+  device->Name = TextOf(info.pPrinterName);
+  device->Driver = TextOf(info.pDriverName);
+  device->Port = TextOf(info.pPortName);
+  if (const DEVMODEW* devmode = info.pDevMode) {
+    device->Device = TextOf(devmode->dmDeviceName, kDevModeNameLength);
+    device->FormName = TextOf(devmode->dmFormName, kDevModeNameLength);
+    device->DefaultPaper = devmode->dmPaperSize;
+    device->DefaultBin = devmode->dmDefaultSource;
+    device->DefaultDuplex = devmode->dmDuplex;
+  }
+  return device;
+}
+
+}  // namespace
+
+std::unique_ptr<TPrinter> MakeSpoolerPrinter() {
+  return std::make_unique<TWinPrinter>();
+}
+
+TWinPrinter::TWinPrinter() = default;
+
+TWinPrinter::~TWinPrinter() {
+  try {
+    Shutdown();
+  } catch (...) {
+    // Teardown at exit has nobody left to tell; the job was cancelled by its owner.
+  }
+}
+
+void TWinPrinter::DoDestroy() {
+  if (Printing()) Abort();
+  ReleaseDeviceContext();
+  DoResetPrintersList();
+  handle_.reset();
+  TPrinter::DoDestroy();
+}
+
+void TWinPrinter::DoEnumPrinters(PrinterList& list) {
+  const std::string default_name = DefaultPrinterName();
+  constexpr DWORD kFlags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
+  DWORD needed = 0;
+  DWORD count = 0;
+  ::EnumPrintersW(kFlags, nullptr, 2, nullptr, 0, &needed, &count);
+  if (needed == 0) return;
+  SpoolerBuffer buffer((needed + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
+  const DWORD size = static_cast<DWORD>(buffer.size() * sizeof(std::max_align_t));
+  if (!::EnumPrintersW(kFlags, nullptr, 2, reinterpret_cast<BYTE*>(buffer.data()), size, &needed, &count))
+    throw EPrinter("Unable to list the printers: " + platform::LastErrorText());
+  const auto* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+  for (DWORD i = 0; i < count; ++i) {
+    std::unique_ptr<TPrinterDevice> device = DeviceOf(printers[i]);
+    std::string name = device->Name;
+    if (!default_name.empty() && SameText(name, default_name)) {
+      list.Insert(0, std::move(name), std::move(device));
+    } else {
+      list.Add(std::move(name), std::move(device));
+    }
+  }
+}
+
+void TWinPrinter::DoResetPrintersList() {
+  ReleaseDeviceContext();
+  TPrinter::DoResetPrintersList();
+}
+
+int TWinPrinter::DoSetPrinter(const std::string& name) {
+  const PrinterList& list = Printers();
+  const int position = list.IndexOf(name);
+  if (position < 0) return -1;
+  if (!RawMode()) ReleaseDeviceContext();
+  handle_.reset();
+  if (HasFlag(TPrinterFlag::Destroying)) return position;
+  auto& device = static_cast<TPrinterDevice&>(*list.ObjectAt(position).get());
+  handle_ = OpenSpoolerPrinter(device.Name);
+  if (!handle_) throw EPrinter(FillMessage("OpenPrinter exception : %s", platform::LastErrorText()));
+  return RefreshDevMode(device) ? position : -1;
+}
+
+bool TWinPrinter::RefreshDevMode(TPrinterDevice& device) {
+  device.DevMode.clear();
+  device.DevModeSize = 0;
+  if (!handle_) return false;
+  std::wstring name = platform::Widen(device.Name);
+  const LONG size = ::DocumentPropertiesW(nullptr, handle_.get(), name.data(), nullptr, nullptr, 0);
+  if (size <= 0) return false;
+  SpoolerBuffer devmode((static_cast<std::size_t>(size) + sizeof(std::max_align_t) - 1) /
+                        sizeof(std::max_align_t));
+  auto* out = reinterpret_cast<DEVMODEW*>(devmode.data());
+  if (::DocumentPropertiesW(nullptr, handle_.get(), name.data(), out, nullptr, DM_OUT_BUFFER) != IDOK)
+    return false;
+  device.DevMode = std::move(devmode);
+  device.DevModeSize = size;
+  return true;
+}
+
+void TWinPrinter::PrinterSelected() {
+  if (HasFlag(TPrinterFlag::Destroying) || RawMode() || SelectedIndex() < 0) return;
+  DeviceContext();
+}
+
+void TWinPrinter::RawModeChanging() {
+  if (!RawMode()) ReleaseDeviceContext();
+}
+
+TPrinterDevice* TWinPrinter::Device() {
+  const PrinterList& list = Printers();
+  const int index = SelectedIndex();
+  if (list.Empty() || index < 0 || index >= list.Count()) return nullptr;
+  return static_cast<TPrinterDevice*>(list.ObjectAt(index).get());
+}
+
+const TPrinterDevice* TWinPrinter::SelectedDevice() {
+  return Device();
+}
+
+DEVMODEW* TWinPrinter::DevMode() {
+  TPrinterDevice* device = Device();
+  if (device == nullptr || device->DevMode.empty()) return nullptr;
+  return reinterpret_cast<DEVMODEW*>(device->DevMode.data());
+}
+
+HANDLE TWinPrinter::Handle() {
+  if (!handle_ && !Printers().Empty() && SelectedIndex() >= 0) DoSetPrinter(PrinterName());
+  if (!handle_) throw EPrinter("Printer handle not defined");
+  return handle_.get();
+}
+
+HDC TWinPrinter::DeviceContext() {
+  if (device_context_ != nullptr) return device_context_;
+  const TPrinterDevice* device = Device();
+  if (device == nullptr) return nullptr;
+  const std::wstring name = platform::Widen(device->Name);
+  const std::wstring driver = platform::Widen(device->Driver);
+  const DEVMODEW* devmode = DevMode();
+  // Drivers differ in which pair of names they take: the first that gives a context is used.
+  const std::pair<const wchar_t*, const wchar_t*> attempts[] = {
+      {nullptr, name.c_str()}, {L"WINSPOOL", name.c_str()}, {nullptr, driver.c_str()}, {L"WINSPOOL", driver.c_str()}};
+  for (const auto& [driver_name, device_name] : attempts) {
+    device_context_ = ::CreateDCW(driver_name, device_name, nullptr, devmode);
+    if (device_context_ != nullptr) return device_context_;
+  }
+  throw EPrinter("Invalid printer (Error:" + platform::LastErrorText() + ", DC=0 Driver=\"" + device->Driver +
+                 "\" Device=\"" + device->Name + "\" Port=\"" + device->Port + "\")");
+}
+
+void TWinPrinter::ReleaseDeviceContext() {
+  if (device_context_ == nullptr) return;
+  ::DeleteDC(device_context_);
+  device_context_ = nullptr;
+}
+
+int TWinPrinter::GetXDPI() {
+  if (Printers().Empty() || RawMode()) return 72;
+  return ::GetDeviceCaps(DeviceContext(), LOGPIXELSX);
+}
+
+int TWinPrinter::GetYDPI() {
+  if (Printers().Empty() || RawMode()) return 72;
+  return ::GetDeviceCaps(DeviceContext(), LOGPIXELSY);
+}
+
+}  // namespace korvalen::printer

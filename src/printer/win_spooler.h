@@ -1,0 +1,71 @@
+#pragma once
+
+// The spooler's and GDI's declarations for the Windows printer backend. Some of their macros share a name
+// with the printer layer's own functions (SetPrinter, SetDefaultPrinter): they are removed here, so that the
+// printer layer's headers read the same in every file, and the system's wide functions are called by their W
+// names. The DEVMODE field flags are the printer layer's constants (dev_mode.h), of the same values.
+#include <windows.h>
+
+#include <winspool.h>
+
+#undef SetPrinter
+#undef SetDefaultPrinter
+#undef GetDefaultPrinter
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "printer/dev_mode.h"
+
+namespace korvalen::printer {
+
+// An open spooler handle of one printer, closed on every way out.
+class SpoolerHandle {
+ public:
+  SpoolerHandle() = default;
+  explicit SpoolerHandle(HANDLE handle) : handle_(handle) {}
+  SpoolerHandle(SpoolerHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  SpoolerHandle& operator=(SpoolerHandle&& other) noexcept {
+    if (this != &other) reset(std::exchange(other.handle_, nullptr));
+    return *this;
+  }
+  SpoolerHandle(const SpoolerHandle&) = delete;
+  SpoolerHandle& operator=(const SpoolerHandle&) = delete;
+  ~SpoolerHandle() { reset(); }
+
+  HANDLE get() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr; }
+  void reset(HANDLE handle = nullptr) {
+    if (handle_ != nullptr) ::ClosePrinter(handle_);
+    handle_ = handle;
+  }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
+
+// Opens the named printer with the access of an ordinary user; an empty handle when it cannot be opened.
+SpoolerHandle OpenSpoolerPrinter(const std::string& name);
+
+// The memory of a variable-length spooler answer (PRINTER_INFO_*, DRIVER_INFO_*, a DEVMODEW with its
+// driver's part), aligned for any of them.
+using SpoolerBuffer = std::vector<std::max_align_t>;
+
+// GetPrinterW at `level`: the answer, or an empty buffer when the call fails (GetLastError tells why).
+SpoolerBuffer GetPrinterInfo(HANDLE printer, DWORD level);
+
+template <typename Info>
+Info* InfoOf(SpoolerBuffer& buffer) {
+  return buffer.empty() ? nullptr : reinterpret_cast<Info*>(buffer.data());
+}
+
+// The user's default printer; empty when none is set.
+std::string DefaultPrinterName();
+
+// The text of a wide name field, empty for a null pointer; at most `limit` characters of a fixed field.
+std::string TextOf(const wchar_t* text);
+std::string TextOf(const wchar_t* text, std::size_t limit);
+
+}  // namespace korvalen::printer
