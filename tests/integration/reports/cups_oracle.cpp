@@ -72,24 +72,34 @@ std::vector<std::string> ExpectedPrinterOrder(const std::map<std::string, std::s
   return names;
 }
 
+PpdFacts QueuePpdFacts(const TestEnv& test_env, const std::string& name) {
+  const std::filesystem::path ppd_file =
+      std::filesystem::path(test_env.json().at("cups").at("ppd_dir").get<std::string>()) / (name + ".ppd");
+  PpdFacts facts;
+  if (!std::filesystem::exists(ppd_file)) return facts;
+  const std::string ppd = ReadFile(ppd_file);
+  facts.has_ppd = true;
+  std::smatch match;
+  if (std::regex_search(ppd, match, std::regex("\\*DefaultResolution: (\\d+)dpi")))
+    facts.dpi = std::stoi(match[1]);
+  facts.trays = PpdChoices(ppd, "InputSlot");
+  facts.papers = PpdChoices(ppd, "PageSize");
+  facts.duplex = PpdChoices(ppd, "Duplex").size() > 1;
+  return facts;
+}
+
 nlohmann::ordered_json ExpectedDescription(const TestEnv& test_env, const std::string& name,
                                            const std::map<std::string, std::string>& env) {
   const std::string options = RunCups({"lpoptions", "-p", name}, env).out;
   const std::string port = OptionValue(options, "device-uri");
   const unsigned type = static_cast<unsigned>(std::stoul(OptionValue(options, "printer-type")));
   const bool local = (type & 0x2) == 0;  // CUPS_PRINTER_REMOTE
-  const std::filesystem::path ppd_file =
-      std::filesystem::path(test_env.json().at("cups").at("ppd_dir").get<std::string>()) / (name + ".ppd");
-  const std::string ppd = std::filesystem::exists(ppd_file) ? ReadFile(ppd_file) : std::string();
-  int dpi = 300;  // what the printer layer assumes for a queue that states no resolution
-  std::smatch match;
-  if (std::regex_search(ppd, match, std::regex("\\*DefaultResolution: (\\d+)dpi"))) dpi = std::stoi(match[1]);
-  const std::vector<std::string> duplex = PpdChoices(ppd, "Duplex");
+  const PpdFacts ppd = QueuePpdFacts(test_env, name);
   return nlohmann::ordered_json{
       {"name", name},
       {"isDefault", ExpectedPrinterOrder(env).front() == name},
-      {"hRes", dpi},
-      {"vRes", dpi},
+      {"hRes", ppd.dpi},
+      {"vRes", ppd.dpi},
       {"isLocal", local},
       {"isNetwork", !local},
       {"isShared", OptionValue(options, "printer-is-shared") == "true"},
@@ -97,12 +107,11 @@ nlohmann::ordered_json ExpectedDescription(const TestEnv& test_env, const std::s
                           OptionValue(options, "printer-is-accepting-jobs") == "true" &&
                           OptionValue(options, "printer-state-reasons").find("offline") == std::string::npos},
       {"isBIDIEnabled", port.rfind("ipp", 0) == 0},
-      {"trays", PpdChoices(ppd, "InputSlot")},
+      {"trays", ppd.trays},
       // Papers are compared sorted: an IPP printer lists them in its own order.
-      {"papers",
-       ppd.empty() ? std::vector<std::string>{"A4", "Legal", "Letter"} : Sorted(PpdChoices(ppd, "PageSize"))},
+      {"papers", ppd.has_ppd ? Sorted(ppd.papers) : std::vector<std::string>{"A4", "Legal", "Letter"}},
       {"portName", port},
-      {"duplex", duplex.size() > 1}};
+      {"duplex", ppd.duplex}};
 }
 
 }  // namespace korvalen::test

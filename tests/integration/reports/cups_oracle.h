@@ -37,6 +37,16 @@ class ExtraQueue {
 // The printer names in the order the program must list them: the default first, then CUPS's own order.
 std::vector<std::string> ExpectedPrinterOrder(const std::map<std::string, std::string>& env);
 
+// What a queue's PPD on the server states; a queue without one (raw, or a PPD gone) states nothing.
+struct PpdFacts {
+  bool has_ppd = false;
+  int dpi = 300;                   // what the printer layer assumes for a queue that states no resolution
+  std::vector<std::string> trays;  // the human texts of the choices, in the PPD's order
+  std::vector<std::string> papers;
+  bool duplex = false;
+};
+PpdFacts QueuePpdFacts(const TestEnv& test_env, const std::string& name);
+
 // What CUPS's own tools (lpstat, lpoptions) and the queue's PPD on the server say about one printer, as the
 // printers report must describe it.
 nlohmann::ordered_json ExpectedDescription(const TestEnv& test_env, const std::string& name,

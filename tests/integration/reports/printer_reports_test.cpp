@@ -6,16 +6,13 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "common/base64.h"
-#include "common/url_escape.h"
 #include "cups_oracle.h"
+#include "report_requests.h"
 #include "support/job_server.h"
 #include "support/tcp_listener.h"
 
 namespace korvalen::test {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 constexpr std::string_view kPrefix = "Korvalen Error: Failed to send list of installed printers to the URL ";
 
@@ -33,35 +30,6 @@ class PrinterReports : public testing::Test {
   TempDir temp_;
   std::map<std::string, std::string> env_ = ProgramEnvironment(test_env_, temp_);
 };
-
-// The printer names a GET of the list report carries after "&printers=".
-std::vector<std::string> SentNames(const ServerRequest& request, const std::string& query_before) {
-  const std::string prefix = query_before + "&printers=";
-  EXPECT_EQ(request.query.rfind(prefix, 0), 0u) << request.query;
-  const std::string encoded = request.query.substr(prefix.size());
-  const std::optional<std::string> text = Base64Decode(encoded);
-  EXPECT_TRUE(text) << encoded;
-  std::vector<std::string> names;
-  if (!text || text->empty()) return names;
-  for (size_t start = 0;;) {
-    const size_t bar = text->find('|', start);
-    names.push_back(text->substr(start, bar - start));
-    if (bar == std::string::npos) break;
-    start = bar + 1;
-  }
-  return names;
-}
-
-// The JSON a POST of the details report carries in its one form field.
-Json SentDescription(const ServerRequest& request) {
-  EXPECT_EQ(request.method, "POST");
-  EXPECT_EQ(request.Header("Content-Type"), "application/x-www-form-urlencoded");
-  const std::string field = "printersInfoContent=";
-  EXPECT_EQ(request.body.rfind(field, 0), 0u) << request.body;
-  const std::optional<std::string> text = Base64Decode(PercentDecode(request.body.substr(field.size())));
-  EXPECT_TRUE(text) << request.body;
-  return Json::parse(text.value_or("null"));
-}
 
 TEST_F(PrinterReports, BothReportsDescribeEveryQueueAsCupsSeesIt) {
   TempDir ppds;
