@@ -140,7 +140,7 @@ double TCairoCanvas::EmPixels() const {
 // which the pieces could not place where a layout of the whole text would, and which costs pango a pass
 // over the text before it.
 PangoLayout* TCairoCanvas::PieceLayout(cairo_t* context, std::string_view text, std::size_t at,
-                                         std::size_t end) {
+                                       std::size_t end) {
   PangoLayout* layout = Layout(context, text.substr(at, end - at));
   pango_layout_set_single_paragraph_mode(layout, end - at < text.size());
   return layout;

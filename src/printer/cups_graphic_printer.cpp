@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "platform/glib_handles.h"
-#include "printer/paper_size.h"
 #include "printer/cairo_canvas.h"
+#include "printer/paper_size.h"
 #include "printer/printer_error.h"
 
 namespace korvalen::printer {

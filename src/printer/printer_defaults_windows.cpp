@@ -64,8 +64,8 @@ SpoolerBuffer UserSettings(HANDLE printer) {
   for (DWORD level : {DWORD{9}, DWORD{2}}) {
     SpoolerBuffer info = GetPrinterInfo(printer, level);
     if (info.empty()) continue;
-    const DEVMODEW* devmode = level == 9 ? InfoOf<PRINTER_INFO_9W>(info)->pDevMode
-                                         : InfoOf<PRINTER_INFO_2W>(info)->pDevMode;
+    const DEVMODEW* devmode =
+        level == 9 ? InfoOf<PRINTER_INFO_9W>(info)->pDevMode : InfoOf<PRINTER_INFO_2W>(info)->pDevMode;
     if (devmode == nullptr) continue;
     const std::size_t size = std::size_t{devmode->dmSize} + devmode->dmDriverExtra;
     SpoolerBuffer copy((size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));

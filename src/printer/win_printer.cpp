@@ -152,8 +152,10 @@ HDC TWinPrinter::DeviceContext() {
   const std::wstring driver = platform::Widen(device->Driver);
   const DEVMODEW* devmode = DevMode();
   // Drivers differ in which pair of names they take: the first that gives a context is used.
-  const std::pair<const wchar_t*, const wchar_t*> attempts[] = {
-      {nullptr, name.c_str()}, {L"WINSPOOL", name.c_str()}, {nullptr, driver.c_str()}, {L"WINSPOOL", driver.c_str()}};
+  const std::pair<const wchar_t*, const wchar_t*> attempts[] = {{nullptr, name.c_str()},
+                                                                {L"WINSPOOL", name.c_str()},
+                                                                {nullptr, driver.c_str()},
+                                                                {L"WINSPOOL", driver.c_str()}};
   for (const auto& [driver_name, device_name] : attempts) {
     device_context_ = ::CreateDCW(driver_name, device_name, nullptr, devmode);
     if (device_context_ != nullptr) return device_context_;

@@ -16,7 +16,7 @@ TPrinterType TWinPrinter::GetPrinterType() {
   SpoolerBuffer info = GetPrinterInfo(Handle(), 4);
   if (info.empty()) throw EPrinter(FillMessage("GetPrinterType failed : %s", platform::LastErrorText()));
   return (InfoOf<PRINTER_INFO_4W>(info)->Attributes & PRINTER_ATTRIBUTE_NETWORK) != 0 ? TPrinterType::Network
-                                                                                    : TPrinterType::Local;
+                                                                                      : TPrinterType::Local;
 }
 
 namespace {
@@ -113,7 +113,8 @@ std::string TWinPrinter::GetManufacturer() {
   if (needed == 0) return {};
   SpoolerBuffer buffer((needed + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
   const DWORD size = static_cast<DWORD>(buffer.size() * sizeof(std::max_align_t));
-  if (!::GetPrinterDriverW(printer, nullptr, 6, reinterpret_cast<BYTE*>(buffer.data()), size, &needed)) return {};
+  if (!::GetPrinterDriverW(printer, nullptr, 6, reinterpret_cast<BYTE*>(buffer.data()), size, &needed))
+    return {};
   return TextOf(InfoOf<DRIVER_INFO_6W>(buffer)->pszMfgName);
 }
 

@@ -79,7 +79,8 @@ bool TWinPrinter::Write(const void* buffer, size_t count, size_t& written) {
   if (!handle_) return false;
   DWORD taken = 0;
   const auto size = static_cast<DWORD>(std::min<size_t>(count, MAXDWORD));
-  const bool ok = ::WritePrinter(handle_.get(), const_cast<void*>(buffer), size, &taken) != 0 && size == count;
+  const bool ok =
+      ::WritePrinter(handle_.get(), const_cast<void*>(buffer), size, &taken) != 0 && size == count;
   written = taken;
   return ok;
 }

@@ -73,7 +73,8 @@ void TWinPrinter::DoEnumBins(CodeList& list) {
   const int names = Capabilities(DC_BINNAMES, nullptr);
   if (names < 0) throw EPrinter(LastErrorMessage("DoEnumBins<DC_BINNAMES> error : %d, (%s)"));
   if (names == 0) return;
-  if (Capabilities(DC_BINS, nullptr) <= 0) throw EPrinter(LastErrorMessage("DoEnumBinss<DC_BINS> error : %d, (%s)"));
+  if (Capabilities(DC_BINS, nullptr) <= 0)
+    throw EPrinter(LastErrorMessage("DoEnumBinss<DC_BINS> error : %d, (%s)"));
   ReadCodeList(list, DC_BINNAMES, 24, DC_BINS, sizeof(WORD));
 }
 
@@ -107,8 +108,10 @@ int TWinPrinter::DoGetPaperRect(const std::string& name, TPaperRect& rect) {
     const HDC context = DeviceContext();
     const int left = ::GetDeviceCaps(context, PHYSICALOFFSETX);
     const int top = ::GetDeviceCaps(context, PHYSICALOFFSETY);
-    rect.PhysicalRect = {0, 0, ::GetDeviceCaps(context, PHYSICALWIDTH), ::GetDeviceCaps(context, PHYSICALHEIGHT)};
-    rect.WorkRect = {left, top, left + ::GetDeviceCaps(context, HORZRES), top + ::GetDeviceCaps(context, VERTRES)};
+    rect.PhysicalRect = {0, 0, ::GetDeviceCaps(context, PHYSICALWIDTH),
+                         ::GetDeviceCaps(context, PHYSICALHEIGHT)};
+    rect.WorkRect = {left, top, left + ::GetDeviceCaps(context, HORZRES),
+                     top + ::GetDeviceCaps(context, VERTRES)};
     return 1;
   }
   rect = {};

@@ -11,7 +11,8 @@ void TWinPrinter::SettingsChanging() {
 
 // During a job the live device context takes the change for the pages that follow.
 void TWinPrinter::SettingsChanged() {
-  if (Printing() && device_context_ != nullptr && DevMode() != nullptr) ::ResetDCW(device_context_, DevMode());
+  if (Printing() && device_context_ != nullptr && DevMode() != nullptr)
+    ::ResetDCW(device_context_, DevMode());
 }
 
 int TWinPrinter::DoGetCopies() {
@@ -29,7 +30,7 @@ void TWinPrinter::DoSetCopies(int count) {
 TPrinterOrientation TWinPrinter::DoGetOrientation() {
   const DEVMODEW* devmode = DevMode();
   return devmode != nullptr && devmode->dmOrientation == DMORIENT_LANDSCAPE ? TPrinterOrientation::Landscape
-                                                                           : TPrinterOrientation::Portrait;
+                                                                            : TPrinterOrientation::Portrait;
 }
 
 void TWinPrinter::DoSetOrientation(TPrinterOrientation orientation) {

@@ -5,7 +5,6 @@
 // printer layer's headers read the same in every file, and the system's wide functions are called by their W
 // names. The DEVMODE field flags are the printer layer's constants (dev_mode.h), of the same values.
 #include <windows.h>
-
 #include <winspool.h>
 
 #undef SetPrinter

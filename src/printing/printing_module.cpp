@@ -45,9 +45,9 @@ class Module final : public commands::PrintingModule {
 }  // namespace
 }  // namespace korvalen::printing
 
-extern "C" KORVALEN_MODULE_EXPORT korvalen::commands::PrintingModule*
-korvalen_printing_module(unsigned version, const char* build, korvalen::platform::UserInterface* ui,
-                         korvalen::commands::CloseRun close) {
+extern "C" KORVALEN_MODULE_EXPORT korvalen::commands::PrintingModule* korvalen_printing_module(
+    unsigned version, const char* build, korvalen::platform::UserInterface* ui,
+    korvalen::commands::CloseRun close) {
   return korvalen::printing::MakeModuleObject<korvalen::printing::Module>(version, build, ui, close);
 }
 

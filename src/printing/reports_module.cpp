@@ -1,6 +1,6 @@
 // The printer reports module "korvalen-reports": the printer reports and the repair of a killed run's
-// printer settings, on the platform's printer backend without graphic documents (no drawing libraries or engines). Only the
-// entry point is exported.
+// printer settings, on the platform's printer backend without graphic documents (no drawing libraries or
+// engines). Only the entry point is exported.
 #include <memory>
 #include <type_traits>
 

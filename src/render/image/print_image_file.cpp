@@ -127,7 +127,8 @@ void PrintImageFile(const jobs::PrintTarget& target, jobs::JobFile& file, int co
 
   PrinterJobEnder ender(printer);
   printer.BeginDoc();
-  if (jpeg) bitmap = JpegBitmap(image, std::move(*jpeg), printer::CairoCanvas(printer).KeepsCompressedImages(), name);
+  if (jpeg)
+    bitmap = JpegBitmap(image, std::move(*jpeg), printer::CairoCanvas(printer).KeepsCompressedImages(), name);
   ImageOnPrinter placed;
   placed.pixel_width = image.Width();
   placed.pixel_height = image.Height();

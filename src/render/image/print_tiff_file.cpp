@@ -126,9 +126,10 @@ class TiffPrinting {
   }
 
   void Draw(const PagePlacement& placement, const TBitmap& bitmap) {
-    printer::CairoCanvas(target_.printer).StretchDraw(
-        {placement.x, placement.y, placement.x + placement.width, placement.y + placement.height},
-        bitmap.get());
+    printer::CairoCanvas(target_.printer)
+        .StretchDraw(
+            {placement.x, placement.y, placement.x + placement.width, placement.y + placement.height},
+            bitmap.get());
   }
 
   PagePlacement Place(unsigned width, double xres, unsigned height, double yres) const {

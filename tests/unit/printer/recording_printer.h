@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "printer/printer.h"
 #include "printer/cairo_canvas.h"
+#include "printer/printer.h"
 #include "support/thrown_message.h"
 
 namespace korvalen::printer::test {
