@@ -1,4 +1,4 @@
-// The printer defaults on the Windows spooler. A printer's saved defaults are the user's own settings of
+// The printer defaults on the Windows spooler. A changed default is stored as the user's own settings of
 // that printer (PRINTER_INFO_9), which every later job of the user starts from: storing them needs no
 // administrator and changes nothing for other users. The default printer is the user's own as well.
 #include <cstring>
@@ -58,21 +58,16 @@ void StoreDevMode(const TDevMode& in, DEVMODEW& out) {
   out.dmDitherType = in.dmDitherType;
 }
 
-// The user's own settings of the printer, or the printer's defaults for all users when the user has none
-// yet: a copy with the driver's part.
+// The settings every new job of the user starts from: the printer's level-2 information carries the user's
+// own when stored, else the printer's. A copy with the driver's part.
 SpoolerBuffer UserSettings(HANDLE printer) {
-  for (DWORD level : {DWORD{9}, DWORD{2}}) {
-    SpoolerBuffer info = GetPrinterInfo(printer, level);
-    if (info.empty()) continue;
-    const DEVMODEW* devmode =
-        level == 9 ? InfoOf<PRINTER_INFO_9W>(info)->pDevMode : InfoOf<PRINTER_INFO_2W>(info)->pDevMode;
-    if (devmode == nullptr) continue;
-    const std::size_t size = std::size_t{devmode->dmSize} + devmode->dmDriverExtra;
-    SpoolerBuffer copy((size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
-    std::memcpy(copy.data(), devmode, size);
-    return copy;
-  }
-  return {};
+  SpoolerBuffer info = GetPrinterInfo(printer, 2);
+  const DEVMODEW* devmode = info.empty() ? nullptr : InfoOf<PRINTER_INFO_2W>(info)->pDevMode;
+  if (devmode == nullptr) return {};
+  const std::size_t size = std::size_t{devmode->dmSize} + devmode->dmDriverExtra;
+  SpoolerBuffer copy((size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
+  std::memcpy(copy.data(), devmode, size);
+  return copy;
 }
 
 // The change itself; the error of a failure is what GetLastError said then, since closing the printer on

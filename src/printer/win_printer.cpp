@@ -5,6 +5,7 @@
 
 #include "platform/system_windows.h"
 #include "platform/wide_text_windows.h"
+#include "printer/gdi_canvas.h"
 #include "printer/printer_error.h"
 #include "printer/printer_instance.h"
 
@@ -158,7 +159,10 @@ HDC TWinPrinter::DeviceContext() {
                                                                 {L"WINSPOOL", driver.c_str()}};
   for (const auto& [driver_name, device_name] : attempts) {
     device_context_ = ::CreateDCW(driver_name, device_name, nullptr, devmode);
-    if (device_context_ != nullptr) return device_context_;
+    if (device_context_ != nullptr) {
+      AttachCanvas(device_context_);
+      return device_context_;
+    }
   }
   throw EPrinter("Invalid printer (Error:" + platform::LastErrorText() + ", DC=0 Driver=\"" + device->Driver +
                  "\" Device=\"" + device->Name + "\" Port=\"" + device->Port + "\")");
@@ -166,8 +170,21 @@ HDC TWinPrinter::DeviceContext() {
 
 void TWinPrinter::ReleaseDeviceContext() {
   if (device_context_ == nullptr) return;
+  AttachCanvas(nullptr);
   ::DeleteDC(device_context_);
   device_context_ = nullptr;
+}
+
+void TWinPrinter::AttachCanvas(HDC context) {
+  if (auto* canvas = dynamic_cast<TGdiCanvas*>(ExistingCanvas())) canvas->Attach(context);
+}
+
+TCanvasClass TWinPrinter::DoGetDefaultCanvasClass() {
+  return [](TPrinter& printer) { return std::make_unique<TGdiCanvas>(&printer); };
+}
+
+void TWinPrinter::DoProvideCanvasContext() {
+  if (!RawMode()) DeviceContext();
 }
 
 int TWinPrinter::GetXDPI() {

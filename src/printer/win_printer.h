@@ -27,7 +27,7 @@ class TPrinterDevice : public TPrinterRecord {
 
 // The printer backend on the Windows spooler and GDI: a spooler handle and a device context for the
 // selected printer, the job settings edited in its DEVMODE, raw documents through the spooler's document
-// calls. Graphic documents need a canvas on the device context, which this class does not make.
+// calls, graphic ones through a GDI canvas on the device context.
 class TWinPrinter : public TPrinter {
  public:
   // Contacts nobody: the first use of the printer list does.
@@ -87,11 +87,15 @@ class TWinPrinter : public TPrinter {
   int GetYDPI() override;
   void RawModeChanging() override;
   void PrinterSelected() override;
+  void DoProvideCanvasContext() override;
+  TCanvasClass DoGetDefaultCanvasClass() override;
 
   // The device context of the selected printer, made from its DEVMODE when there is none yet.
   HDC DeviceContext();
   // Lets the device context go, so that the next one is made with the settings changed since.
   void ReleaseDeviceContext();
+  // Hands the device context, or none, to the canvas when the canvas draws on GDI.
+  void AttachCanvas(HDC context);
 
  private:
   TPrinterDevice* Device();

@@ -27,7 +27,7 @@ void TWinPrinter::DoBeginDoc() {
     return;
   }
   const HDC context = DeviceContext();
-  Canvas().ResetState();
+  AttachCanvas(context);
   DOCINFOW info{};
   info.cbSize = sizeof info;
   info.lpszDocName = title.c_str();

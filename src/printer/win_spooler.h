@@ -1,15 +1,17 @@
 #pragma once
 
 // The spooler's and GDI's declarations for the Windows printer backend. Some of their macros share a name
-// with the printer layer's own functions (SetPrinter, SetDefaultPrinter): they are removed here, so that the
-// printer layer's headers read the same in every file, and the system's wide functions are called by their W
-// names. The DEVMODE field flags are the printer layer's constants (dev_mode.h), of the same values.
+// with the printer layer's own functions (SetPrinter, SetDefaultPrinter, the canvas's TextOut): they are
+// removed here, so that the printer layer's headers read the same in every file, and the system's wide
+// functions are called by their W names. The DEVMODE field flags are the printer layer's constants
+// (dev_mode.h), of the same values.
 #include <windows.h>
 #include <winspool.h>
 
 #undef SetPrinter
 #undef SetDefaultPrinter
 #undef GetDefaultPrinter
+#undef TextOut
 
 #include <cstddef>
 #include <string>

@@ -1,0 +1,185 @@
+#include "printer/gdi_canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
+
+#include "platform/wide_text_windows.h"
+#include "printer/printer.h"
+#include "printer/printer_error.h"
+
+namespace korvalen::printer {
+
+namespace {
+
+// Long texts are measured and drawn in pieces of this many UTF-16 units: GDI takes an int count, and a piece
+// far outside the clip area is not drawn at all.
+constexpr std::size_t kPieceUnits = 4096;
+
+// A GDI object selected into a context for one operation, and the one it replaced put back.
+class Selected {
+ public:
+  Selected(HDC context, HGDIOBJ object) : context_(context), previous_(::SelectObject(context, object)) {}
+  ~Selected() { ::SelectObject(context_, previous_); }
+  Selected(const Selected&) = delete;
+  Selected& operator=(const Selected&) = delete;
+
+ private:
+  HDC context_;
+  HGDIOBJ previous_;
+};
+
+// A pen or brush made for one operation.
+class OwnObject {
+ public:
+  explicit OwnObject(HGDIOBJ object) : object_(object) {}
+  ~OwnObject() { ::DeleteObject(object_); }
+  OwnObject(const OwnObject&) = delete;
+  OwnObject& operator=(const OwnObject&) = delete;
+  HGDIOBJ get() const { return object_; }
+
+ private:
+  HGDIOBJ object_;
+};
+
+// The job files' colours are red + green * 256 + blue * 65536: the layout of a COLORREF.
+COLORREF ColorOf(TColor color) {
+  return static_cast<COLORREF>(color & 0xFFFFFF);
+}
+
+RECT RectOf(const TRect& rect) {
+  return RECT{rect.Left, rect.Top, rect.Right, rect.Bottom};
+}
+
+}  // namespace
+
+TGdiCanvas::TGdiCanvas(TPrinter* printer) : TPrinterCanvas(printer) {}
+
+TGdiCanvas::~TGdiCanvas() {
+  if (measuring_context_ != nullptr) ::DeleteDC(measuring_context_);
+  if (font_ != nullptr) ::DeleteObject(font_);
+}
+
+void TGdiCanvas::Attach(HDC context) {
+  context_ = context;
+  ResetState();
+}
+
+void TGdiCanvas::ResetState() {
+  if (context_ == nullptr) return;
+  ::SetMapMode(context_, MM_TEXT);
+  ::SelectClipRgn(context_, nullptr);
+  ::SetBkMode(context_, TRANSPARENT);
+  ::SetTextAlign(context_, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+}
+
+void TGdiCanvas::Changing() {
+  TPrinterCanvas::Changing();
+  if (context_ == nullptr && OwningPrinter() != nullptr) OwningPrinter()->ProvideCanvasContext();
+  if (context_ == nullptr) throw EPrinter("Printer canvas has no device context");
+}
+
+HDC TGdiCanvas::MeasuringContext() {
+  if (context_ != nullptr) return context_;
+  if (measuring_context_ == nullptr) measuring_context_ = ::CreateCompatibleDC(nullptr);
+  return measuring_context_;
+}
+
+HFONT TGdiCanvas::CurrentFont() {
+  const TFont& font = Font();
+  if (font_ != nullptr && made_font_ == font) return font_;
+  LOGFONTW description{};
+  description.lfHeight = -static_cast<LONG>(std::lround(std::max(font.Size, 0) * font.PixelsPerInch / 72.0));
+  description.lfWeight = font.Bold ? FW_BOLD : FW_NORMAL;
+  description.lfItalic = font.Italic;
+  description.lfUnderline = font.Underline;
+  description.lfStrikeOut = font.StrikeOut;
+  description.lfCharSet = DEFAULT_CHARSET;
+  description.lfQuality = DEFAULT_QUALITY;
+  const std::wstring name = platform::Widen(font.Name).substr(0, LF_FACESIZE - 1);
+  std::wmemcpy(description.lfFaceName, name.c_str(), name.size() + 1);
+  if (font_ != nullptr) ::DeleteObject(font_);
+  font_ = ::CreateFontIndirectW(&description);
+  made_font_ = font;
+  return font_;
+}
+
+int TGdiCanvas::MeasureUpTo(std::string_view text, int limit) {
+  const HDC context = MeasuringContext();
+  const Selected font(context, CurrentFont());
+  const std::wstring wide = platform::Widen(text);
+  long long width = 0;
+  for (std::size_t at = 0; at < wide.size() && width <= limit; at += kPieceUnits) {
+    SIZE size{};
+    const auto count = static_cast<int>(std::min(kPieceUnits, wide.size() - at));
+    if (::GetTextExtentPoint32W(context, wide.data() + at, count, &size)) width += size.cx;
+  }
+  return static_cast<int>(std::min<long long>(width, INT32_MAX));
+}
+
+int TGdiCanvas::TextWidth(std::string_view text) {
+  return MeasureUpTo(text, INT32_MAX);
+}
+
+int TGdiCanvas::TextWidthUpTo(std::string_view text, int limit) {
+  return MeasureUpTo(text, limit);
+}
+
+int TGdiCanvas::TextHeight(std::string_view text) {
+  (void)text;  // a line's height is the font's, whatever its letters
+  const HDC context = MeasuringContext();
+  const Selected font(context, CurrentFont());
+  TEXTMETRICW metrics{};
+  return ::GetTextMetricsW(context, &metrics) ? metrics.tmHeight : 0;
+}
+
+void TGdiCanvas::TextOut(int x, int y, std::string_view text) {
+  Changing();
+  const Selected font(context_, CurrentFont());
+  ::SetTextColor(context_, ColorOf(Font().Color));
+  RECT clip{};
+  const bool clipped = ::GetClipBox(context_, &clip) != ERROR;
+  const std::wstring wide = platform::Widen(text);
+  for (std::size_t at = 0; at < wide.size(); at += kPieceUnits) {
+    if (clipped && x > clip.right) break;
+    const auto count = static_cast<int>(std::min(kPieceUnits, wide.size() - at));
+    ::TextOutW(context_, x, y, wide.data() + at, count);
+    SIZE size{};
+    if (::GetTextExtentPoint32W(context_, wide.data() + at, count, &size)) x += size.cx;
+  }
+}
+
+void TGdiCanvas::FillRect(const TRect& rect) {
+  Changing();
+  const OwnObject brush(::CreateSolidBrush(ColorOf(Brush().Color)));
+  const RECT area = RectOf(rect);
+  ::FillRect(context_, &area, static_cast<HBRUSH>(brush.get()));
+}
+
+// The border lies inside the rectangle, as wide as the pen.
+void TGdiCanvas::Rectangle(const TRect& rect) {
+  Changing();
+  const OwnObject pen(::CreatePen(PS_INSIDEFRAME, std::max(Pen().Width, 1), ColorOf(Pen().Color)));
+  const OwnObject brush(::CreateSolidBrush(ColorOf(Brush().Color)));
+  const Selected with_pen(context_, pen.get());
+  const Selected with_brush(context_, brush.get());
+  ::Rectangle(context_, rect.Left, rect.Top, rect.Right, rect.Bottom);
+}
+
+void TGdiCanvas::MoveTo(int x, int y) {
+  Changing();
+  pen_x_ = x;
+  pen_y_ = y;
+}
+
+void TGdiCanvas::LineTo(int x, int y) {
+  Changing();
+  const OwnObject pen(::CreatePen(PS_SOLID, std::max(Pen().Width, 1), ColorOf(Pen().Color)));
+  const Selected with_pen(context_, pen.get());
+  ::MoveToEx(context_, pen_x_, pen_y_, nullptr);
+  ::LineTo(context_, x, y);
+  pen_x_ = x;
+  pen_y_ = y;
+}
+
+}  // namespace korvalen::printer

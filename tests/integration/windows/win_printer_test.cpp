@@ -1,0 +1,110 @@
+// The printer backend of the Windows build on Wine's spooler, driven by korvalen-printer-probe.exe as the
+// print job drives it: what reaches the shared cupsd's queues is read from their capture folders, and the
+// settings from the job's attributes there.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "support/cups_capture.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+#include "support/test_env.h"
+#include "support/windows_program.h"
+
+namespace korvalen::test {
+namespace {
+
+class WinPrinter : public testing::Test {
+ protected:
+  ProcessResult Probe(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = WindowsToolCommand("korvalen-printer-probe.exe");
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ProcessOptions options;
+    options.env = env_;
+    options.timeout = std::chrono::seconds(120);
+    return RunProcess(argv, options);
+  }
+
+  std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+  TestEnv test_env_ = TestEnv::Load();
+  TempDir temp_;
+  std::map<std::string, std::string> env_ = ProgramEnvironment(test_env_, temp_);
+};
+
+TEST_F(WinPrinter, RawDocumentsArriveByteForByte) {
+  std::string bytes;
+  for (int round = 0; round < 2; ++round) {
+    for (int value = 0; value < 256; ++value) bytes.push_back(static_cast<char>(value));
+  }
+  bytes += "\r\n\x1b@";
+  WriteFile(temp_ / "label.bin", bytes);
+  CaptureFolder capture(test_env_, "raw-capture");
+  const ProcessResult r =
+      Probe({"raw", "raw-capture", "Z:" + (temp_ / "label.bin").string(), "Label from Windows"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(Lines(r.out), std::vector<std::string>{"written " + std::to_string(bytes.size())});
+  const std::vector<CapturedJob> jobs = capture.WaitForNew(1);
+  EXPECT_EQ(jobs[0].data, bytes);
+  EXPECT_EQ(jobs[0].info["title"], "Label from Windows");
+}
+
+TEST_F(WinPrinter, DrawnTextAndTheJobSettingsReachTheQueue) {
+  CaptureFolder capture(test_env_, "office-600");
+  const ProcessResult r = Probe({"draw", "office-600", "Drawn on the device context", "copies=2",
+                                 "paper=US Letter", "bin=Tray 2", "duplex=long"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 2u) << r.out;
+  EXPECT_EQ(lines[0], "copies=2 paper=US Letter bin=Tray 2 duplex=long landscape=no");
+  // US Letter at 600 dpi, less Wine's driver's margins.
+  EXPECT_EQ(lines[1].rfind("page ", 0), 0u) << lines[1];
+
+  const std::vector<CapturedJob> jobs = capture.WaitForNew(1);
+  const CapturedJob& job = jobs[0];
+  EXPECT_EQ(job.info["copies"], 2);
+  // Wine's driver puts the tray into the PostScript it makes, not into the job's attributes: only the
+  // settings read back show it.
+  for (const char* option : {"PageSize=Letter", "sides=two-sided-long-edge"})
+    EXPECT_TRUE(job.HasOption(option)) << option << " not in " << job.options;
+  // CUPS hands the capture device the page as PDF, which keeps the driver's text as text.
+  WriteFile(temp_ / "page.pdf", job.data);
+  ProcessOptions tool;
+  tool.env = env_;
+  const ProcessResult text = RunProcess({"pdftotext", (temp_ / "page.pdf").string(), "-"}, tool);
+  EXPECT_NE(text.out.find("Drawn on the device context"), std::string::npos) << text.out << text.err;
+}
+
+TEST_F(WinPrinter, TheDefaultPrinterAndTheStoredDuplexChangeAndGoBack) {
+  // Wine takes both from the cupsd again when a program starts, so each is checked within one run.
+  ProcessOptions tool;
+  tool.env = env_;
+  const std::string cups_default = RunProcess({"lpstat", "-d"}, tool).out;
+  const ProcessResult def = Probe({"default", "raw-capture"});
+  ASSERT_EQ(def.exit_code, 0) << def.err;
+  const std::vector<std::string> firsts = Lines(def.out);
+  ASSERT_EQ(firsts.size(), 2u) << def.out;
+  EXPECT_EQ("system default destination: " + firsts[0] + "\n", cups_default);
+  EXPECT_EQ(firsts[1], "raw-capture");
+
+  struct Case {
+    std::string mode;
+    std::string expected;  // the previous value, the default after the change and after putting it back
+  };
+  for (const Case& c : {Case{"2", "1 long one"}, Case{"3", "1 short one"}, Case{"4", "0 one one"}}) {
+    const ProcessResult r = Probe({"duplex-default", "office-600", c.mode});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Lines(r.out), std::vector<std::string>{c.expected}) << "mode " << c.mode;
+  }
+}
+
+}  // namespace
+}  // namespace korvalen::test
