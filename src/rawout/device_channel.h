@@ -28,7 +28,8 @@ class DeviceChannel {
   virtual ~DeviceChannel() = default;
   // Writes all of `data`, continuing after partial writes. A write that takes nothing, or no progress within
   // the stall limit, is a failure. Returns the failure; its code is 0 when everything was written.
-  virtual SystemError Write(std::string_view data, std::chrono::milliseconds stall_limit = kWriteStallLimit) = 0;
+  virtual SystemError Write(std::string_view data,
+                            std::chrono::milliseconds stall_limit = kWriteStallLimit) = 0;
 };
 
 // The device at `path` opened for writing, when raw print data may go there: a printer port or device, one of
@@ -49,6 +50,7 @@ std::unique_ptr<DeviceChannel> TryOpenSerialChannel(const std::string& port_name
 
 // Puts an open serial port into raw mode with these line settings; throws std::runtime_error with the
 // system's text when the port refuses them.
-void ConfigureSerialChannel(DeviceChannel& port, const SerialSettings& settings, const std::string& port_name);
+void ConfigureSerialChannel(DeviceChannel& port, const SerialSettings& settings,
+                            const std::string& port_name);
 
 }  // namespace korvalen::rawout

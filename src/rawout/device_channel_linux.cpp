@@ -64,7 +64,8 @@ std::unique_ptr<DeviceChannel> OpenPortChannel(const std::string& path, const Li
   platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!fd) return nullptr;
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !(S_ISFIFO(info.st_mode) || IsPrinterDevice(info, listed))) return nullptr;
+  if (::fstat(fd.get(), &info) != 0 || !(S_ISFIFO(info.st_mode) || IsPrinterDevice(info, listed)))
+    return nullptr;
   // The port is ours alone while the job is written.
   if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return nullptr;
   int flags = ::fcntl(fd.get(), F_GETFL);
@@ -104,7 +105,8 @@ std::unique_ptr<DeviceChannel> TryOpenSerialChannel(const std::string& port_name
   return std::make_unique<FdChannel>(std::move(fd), -1);
 }
 
-void ConfigureSerialChannel(DeviceChannel& port, const SerialSettings& settings, const std::string& port_name) {
+void ConfigureSerialChannel(DeviceChannel& port, const SerialSettings& settings,
+                            const std::string& port_name) {
   ConfigureSerialLine(static_cast<FdChannel&>(port).fd(), settings, port_name);
 }
 

@@ -1,11 +1,11 @@
-#include "rawout/device_write.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "rawout/device_write.h"
 
 namespace korvalen::rawout {
 
