@@ -60,12 +60,19 @@ cmake_package() {
 
 ensure_deb_src
 pugixml=$(debian_source pugixml)
+libzip=$(debian_source libzip)
 googletest_version=$(dpkg-query -W -f='${Version}' googletest)
-key="pugixml-$(basename "$pugixml" | sed 's/^pugixml-//')_googletest-$googletest_version"
+key="$(basename "$pugixml")_$(basename "$libzip")_googletest-$googletest_version"
 prefix=$cache/prefix-$key
 mkdir -p "$prefix"
 
 cmake_package "$pugixml" "$(basename "$pugixml")" -DPUGIXML_BUILD_TESTS=OFF
+# The job packages are plain deflated ZIP files: zlib from Debian's mingw-w64 package, linked in; no other
+# compression and no encryption back end.
+cmake_package "$libzip" "$(basename "$libzip")" -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a \
+  -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF \
+  -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF \
+  -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
 # Debian's googletest package installs its source for exactly this use.
 cmake_package /usr/src/googletest "googletest-$googletest_version" -Dgtest_disable_pthreads=OFF
 

@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "jobs/record_fields.h"
+#include "platform/utf8_path.h"
 #include "rawout/copy_prefix.h"
 
 namespace korvalen::jobs {
@@ -57,11 +58,11 @@ std::optional<std::string> PrintToPrinterName(std::string_view name, const std::
 }
 
 bool KeepFileAfterPrinting(const std::filesystem::path& path) {
-  return ContainsIgnoreCase(path.string(), "DEL=F");
+  return ContainsIgnoreCase(platform::Utf8FromPath(path), "DEL=F");
 }
 
 std::string LowerCaseExtension(const std::filesystem::path& path) {
-  std::string name = path.filename().string();
+  std::string name = platform::Utf8FromPath(path.filename());
   size_t dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0) return "";
   std::string extension = name.substr(dot);

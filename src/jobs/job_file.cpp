@@ -5,6 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/utf8_path.h"
 #include "security/job_file_decryption.h"
 #include "security/security_error.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 std::ifstream OpenJobFile(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) throw std::runtime_error("Cannot open file \"" + path.string() + "\". " + std::strerror(errno));
+  if (!file) throw std::runtime_error("Cannot open file \"" + platform::Utf8FromPath(path) + "\". " + std::strerror(errno));
   return file;
 }
 
@@ -47,7 +48,7 @@ security::PlainBytes TakeJobFileContent(JobFile& file) {
     input.read(content.data() + old_size, kChunk);
     content.resize(old_size + static_cast<std::size_t>(input.gcount()));
   }
-  if (input.bad()) throw std::runtime_error("Cannot read file \"" + file.path.string() + "\"");
+  if (input.bad()) throw std::runtime_error("Cannot read file \"" + platform::Utf8FromPath(file.path) + "\"");
   return content;
 }
 

@@ -10,8 +10,9 @@
 #include "jobs/file_name_instructions.h"
 #include "jobs/temp_file.h"
 #include "jobs/zip_package.h"
-#include "platform/glib_handles.h"
+#include "platform/collation.h"
 #include "platform/temp_folder.h"
+#include "platform/utf8_path.h"
 #include "printer/printer_defaults.h"
 
 namespace korvalen::jobs {
@@ -31,19 +32,11 @@ void PrintAndTidy(PrintSession& session, const DocumentPaths& paths, const std::
   }
 }
 
-// A collation key of the user's locale that ignores letter case.
-std::string CollationKey(const std::string& name) {
-  const platform::GCharPtr valid(g_utf8_make_valid(name.c_str(), gssize(name.size())));
-  const platform::GCharPtr folded(g_utf8_casefold(valid.get(), -1));
-  const platform::GCharPtr key(g_utf8_collate_key(folded.get(), -1));
-  return key.get();
-}
-
 std::vector<std::string> SortedEntries(const std::filesystem::path& folder) {
   std::vector<std::pair<std::string, std::string>> keyed;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    std::string name = entry.path().filename().string();
-    keyed.emplace_back(CollationKey(name), name);
+    std::string name = platform::Utf8FromPath(entry.path().filename());
+    keyed.emplace_back(platform::CaseInsensitiveSortKey(name), name);
   }
   std::sort(keyed.begin(), keyed.end());
   std::vector<std::string> names;
@@ -65,7 +58,7 @@ void PrepareSingleFile(const DocumentPaths& paths, std::string_view content) {
   const size_t bar = rest.find('|');
   if (bar == std::string_view::npos) return;
   try {
-    paths.prepare(CleanFileName(ReadCopyInstruction(rest.substr(0, bar)).name));
+    paths.prepare(platform::PathFromUtf8(CleanFileName(ReadCopyInstruction(rest.substr(0, bar)).name)));
   } catch (const std::exception&) {
     // A name that cannot be read is reported when the file is printed.
   }
@@ -90,11 +83,12 @@ void PrintFileGroup(PrintSession& session, const DocumentPaths& paths, std::stri
   const std::filesystem::path zip =
       SaveToFolder(session.WorkingFolder().Path(), "ZELT5-" + std::to_string(platform::TickCount()),
                    content.substr(kFileGroupPrefix.size()));
-  const std::filesystem::path folder = zip.string() + ".dir";
+  std::filesystem::path folder = zip;
+  folder += ".dir";
   ExtractPackage(zip, folder);
 
   for (const std::string& name : SortedEntries(folder)) {
-    const std::filesystem::path path = folder / name;
+    const std::filesystem::path path = folder / platform::PathFromUtf8(name);
     // Folders are not expected in a package; their members are not printed.
     if (std::filesystem::is_directory(std::filesystem::symlink_status(path))) continue;
     CopyInstruction instruction = ReadCopyInstruction(CleanFileName(name));

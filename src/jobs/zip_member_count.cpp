@@ -1,13 +1,9 @@
 #include "jobs/zip_member_count.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <string_view>
-
-#include "platform/unique_fd.h"
 
 namespace korvalen::jobs {
 namespace {
@@ -24,29 +20,26 @@ uint64_t Little(std::string_view bytes, size_t at, size_t width) {
 }
 
 // `length` bytes at `offset`, or fewer when the file ends first.
-std::string ReadAt(int fd, uint64_t offset, size_t length) {
+std::string ReadAt(std::ifstream& file, uint64_t offset, size_t length) {
   std::string bytes(length, '\0');
-  size_t done = 0;
-  while (done < length) {
-    const ssize_t n = ::pread(fd, bytes.data() + done, length - done, static_cast<off_t>(offset + done));
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  bytes.resize(done);
+  file.clear();
+  file.seekg(static_cast<std::streamoff>(offset));
+  file.read(bytes.data(), static_cast<std::streamsize>(length));
+  bytes.resize(static_cast<size_t>(std::max<std::streamsize>(file.gcount(), 0)));
   return bytes;
 }
 
 }  // namespace
 
 std::optional<uint64_t> DeclaredMemberCount(const std::filesystem::path& zip) {
-  platform::UniqueFd fd(::open(zip.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (!fd) return std::nullopt;
-  const off_t end = ::lseek(fd.get(), 0, SEEK_END);
-  if (end < static_cast<off_t>(kEndRecordSize)) return std::nullopt;
+  std::ifstream file(zip, std::ios::binary | std::ios::ate);
+  if (!file) return std::nullopt;
+  const std::streamoff end = file.tellg();
+  if (end < static_cast<std::streamoff>(kEndRecordSize)) return std::nullopt;
   const uint64_t size = static_cast<uint64_t>(end);
   const size_t tail_length = static_cast<size_t>(std::min<uint64_t>(size, kEndRecordSize + kMaxComment));
   const uint64_t tail_start = size - tail_length;
-  const std::string tail = ReadAt(fd.get(), tail_start, tail_length);
+  const std::string tail = ReadAt(file, tail_start, tail_length);
   if (tail.size() != tail_length) return std::nullopt;
 
   // The end record is the last one whose comment reaches exactly to the end of the file.
@@ -59,7 +52,7 @@ std::optional<uint64_t> DeclaredMemberCount(const std::filesystem::path& zip) {
     if (at < kLocatorSize || tail.compare(at - kLocatorSize, 4, "PK\x06\x07") != 0) return std::nullopt;
     const uint64_t end64_at = Little(tail, at - kLocatorSize + 8, 8);
     if (end64_at > size || size - end64_at < kEnd64Size) return std::nullopt;
-    const std::string end64 = ReadAt(fd.get(), end64_at, kEnd64Size);
+    const std::string end64 = ReadAt(file, end64_at, kEnd64Size);
     if (end64.size() != kEnd64Size || end64.compare(0, 4, "PK\x06\x06") != 0) return std::nullopt;
     return Little(end64, 32, 8);
   }

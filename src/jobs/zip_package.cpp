@@ -1,20 +1,19 @@
 #include "jobs/zip_package.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "common/unique_handle.h"
 #include "jobs/zip_member_count.h"
-#include "platform/unique_fd.h"
+#include "platform/file_access.h"
+#include "platform/file_names.h"
+#include "platform/own_file.h"
+#include "platform/utf8_path.h"
 
 namespace korvalen::jobs {
 namespace {
@@ -43,6 +42,11 @@ std::vector<std::string> SafeParts(const std::string& name) {
     }
   }
   flush();
+  for (const std::string& each : parts) {
+    // A name this system cannot hold as a file, or one that would reach a device instead.
+    if (!platform::IsPlainFileName(each))
+      throw EPackageError("The package member \"" + name + "\" is not a plain file name");
+  }
   return parts;
 }
 
@@ -52,8 +56,9 @@ bool IsLinkOrSpecial(zip_t* archive, zip_uint64_t index) {
   if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) return false;
   if (system != ZIP_OPSYS_UNIX) return false;
   // Writers that give only the permission bits (Python's zipfile does) leave the type out: a plain file.
-  mode_t mode = attributes >> 16;
-  return (mode & S_IFMT) != 0 && !S_ISREG(mode) && !S_ISDIR(mode);
+  constexpr zip_uint32_t kTypeMask = 0170000, kRegular = 0100000, kFolder = 0040000;  // Unix file types
+  const zip_uint32_t type = (attributes >> 16) & kTypeMask;
+  return type != 0 && type != kRegular && type != kFolder;
 }
 
 // Removes a member's file unless it was unpacked whole.
@@ -61,7 +66,8 @@ class PartialFile {
  public:
   explicit PartialFile(const std::filesystem::path& path) : path_(path) {}
   ~PartialFile() {
-    if (!done_) ::unlink(path_.c_str());
+    std::error_code ignored;
+    if (!done_) std::filesystem::remove(path_, ignored);
   }
   PartialFile(const PartialFile&) = delete;
   PartialFile& operator=(const PartialFile&) = delete;
@@ -77,8 +83,12 @@ void Unpack(zip_t* archive, zip_uint64_t index, const std::filesystem::path& tar
   ZipMember member(zip_fopen_index(archive, index, 0));
   if (!member)
     throw EPackageError("The package member \"" + name + "\" cannot be read: " + zip_strerror(archive));
-  platform::UniqueFd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!out) throw EPackageError("Cannot create file \"" + target.string() + "\". " + std::strerror(errno));
+  std::optional<platform::OwnFile> out;
+  try {
+    out.emplace(target);
+  } catch (const std::runtime_error& error) {
+    throw EPackageError("Cannot create file \"" + platform::Utf8FromPath(target) + "\". " + error.what());
+  }
   PartialFile partial(target);
   char buffer[65536];
   for (;;) {
@@ -92,10 +102,22 @@ void Unpack(zip_t* archive, zip_uint64_t index, const std::filesystem::path& tar
     if (total > cap)
       throw EPackageError("The package is too large when unpacked (more than " + std::to_string(cap) +
                           " bytes)");
-    if (!platform::WriteFull(out.get(), buffer, size_t(n)))
-      throw EPackageError("Cannot write file \"" + target.string() + "\". " + std::strerror(errno));
+    try {
+      out->Write(std::string_view(buffer, size_t(n)));
+    } catch (const std::runtime_error& error) {
+      throw EPackageError("Cannot write file \"" + platform::Utf8FromPath(target) + "\". " + error.what());
+    }
   }
+  out.reset();
   partial.Done();
+}
+
+// A folder of ours for the members, or one made for an earlier member; never a link or a file in its place.
+void MakeFolder(const std::filesystem::path& folder) {
+  platform::MakeOwnFolder(folder);
+  std::error_code error;
+  if (!std::filesystem::is_directory(std::filesystem::symlink_status(folder, error)))
+    throw EPackageError("Cannot create folder \"" + platform::Utf8FromPath(folder) + "\"");
 }
 
 }  // namespace
@@ -114,7 +136,8 @@ void ExtractPackage(const std::filesystem::path& zip, const std::filesystem::pat
       declared && *declared > limits.max_members)
     throw EPackageError("The package has too many members");
   int error = 0;
-  ZipArchive archive(zip_open(zip.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+  // libzip takes file names in UTF-8 on every system.
+  ZipArchive archive(zip_open(platform::Utf8FromPath(zip).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
   if (!archive) {
     zip_error_t why;
     zip_error_init_with_code(&why, error);
@@ -125,8 +148,7 @@ void ExtractPackage(const std::filesystem::path& zip, const std::filesystem::pat
   zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   if (count < 0 || uint64_t(count) > limits.max_members)
     throw EPackageError("The package has too many members");
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    throw EPackageError("Cannot create folder \"" + folder.string() + "\". " + std::strerror(errno));
+  MakeFolder(folder);
 
   std::error_code size_error;
   const uint64_t cap = limits.UnpackedCap(std::filesystem::file_size(zip, size_error));
@@ -141,12 +163,10 @@ void ExtractPackage(const std::filesystem::path& zip, const std::filesystem::pat
     bool is_folder = name.back() == '/' || name.back() == '\\';
     std::filesystem::path target = folder;
     for (size_t i = 0; i < parts.size(); ++i) {
-      target /= parts[i];
+      target /= platform::PathFromUtf8(parts[i]);
       bool last = i + 1 == parts.size();
       if (last && !is_folder) break;
-      struct stat info {};
-      if (::lstat(target.c_str(), &info) == 0 ? !S_ISDIR(info.st_mode) : ::mkdir(target.c_str(), 0700) != 0)
-        throw EPackageError("Cannot create folder \"" + target.string() + "\"");
+      MakeFolder(target);
     }
     if (!is_folder) Unpack(archive.get(), index, target, total, cap, name);
   }
