@@ -11,7 +11,7 @@ set(KORVALEN_PLATFORM ${_default_platform} CACHE STRING "The platform of the bui
 set_property(CACHE KORVALEN_PLATFORM PROPERTY STRINGS linux windows)
 if(KORVALEN_PLATFORM STREQUAL "linux")
   set(KORVALEN_SYSTEM_NAME Linux)
-  set(KORVALEN_PRINTING_STACK ON)
+  set(KORVALEN_DOCUMENT_ENGINES ON)
 elseif(KORVALEN_PLATFORM STREQUAL "windows")
   set(KORVALEN_SYSTEM_NAME Windows)
   # The program speaks UTF-8; the system's wide entry points are the only ones called, and <windows.h>
@@ -19,9 +19,9 @@ elseif(KORVALEN_PLATFORM STREQUAL "windows")
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
   # Only system DLLs at run time: the C++ runtime and every library is linked in.
   add_link_options(-static)
-  # The printing stack (printer, raw output, jobs, document paths, their modules and the PDF engine) waits
-  # for the spooler backend: until then the program runs every command that does not print.
-  set(KORVALEN_PRINTING_STACK OFF)
+  # The document engines (cairo, pango, the PDF and image engines, the office path) are not built for
+  # Windows yet: its printing module prints raw jobs and reports each document it cannot print.
+  set(KORVALEN_DOCUMENT_ENGINES OFF)
 else()
   message(FATAL_ERROR "KORVALEN_PLATFORM: '${KORVALEN_PLATFORM}' has no realisation (allowed: linux, windows)")
 endif()

@@ -14,7 +14,9 @@ namespace {
 
 std::ifstream OpenJobFile(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) throw std::runtime_error("Cannot open file \"" + platform::Utf8FromPath(path) + "\". " + std::strerror(errno));
+  if (!file)
+    throw std::runtime_error("Cannot open file \"" + platform::Utf8FromPath(path) + "\". " +
+                             std::strerror(errno));
   return file;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/utf8_path.h"
 #include "security/download_state.h"
 #include "security/plain_bytes.h"
 #include "security/rsa_key_pair.h"
@@ -19,7 +20,7 @@ struct JobFile {
   std::optional<security::PlainBytes> decrypted;
   const security::RsaKeyPair* password_key = nullptr;
 
-  std::string Name() const { return path.filename().string(); }
+  std::string Name() const { return platform::Utf8FromPath(path.filename()); }
 };
 
 // The job file at `path`: decrypted into memory when the download's files are encrypted and `reads_content`

@@ -11,7 +11,8 @@ namespace korvalen::jobs {
 
 std::filesystem::path SaveToFolder(const std::filesystem::path& folder, std::string_view name,
                                    std::string_view bytes) {
-  if (!platform::IsPlainFileName(name)) throw std::runtime_error("Invalid file name \"" + std::string(name) + "\"");
+  if (!platform::IsPlainFileName(name))
+    throw std::runtime_error("Invalid file name \"" + std::string(name) + "\"");
   std::filesystem::path path = folder / platform::PathFromUtf8(name);
   try {
     platform::OwnFile file(path);

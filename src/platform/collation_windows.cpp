@@ -10,8 +10,8 @@ std::string CaseInsensitiveSortKey(std::string_view text) {
   if (wide.empty()) return {};
   constexpr DWORD kFlags = LCMAP_SORTKEY | LINGUISTIC_IGNORECASE;
   const int size = static_cast<int>(wide.size());
-  const int needed = ::LCMapStringEx(LOCALE_NAME_USER_DEFAULT, kFlags, wide.data(), size, nullptr, 0, nullptr,
-                                     nullptr, 0);
+  const int needed =
+      ::LCMapStringEx(LOCALE_NAME_USER_DEFAULT, kFlags, wide.data(), size, nullptr, 0, nullptr, nullptr, 0);
   std::string key(static_cast<std::size_t>(needed > 0 ? needed : 0), '\0');
   if (needed > 0)
     ::LCMapStringEx(LOCALE_NAME_USER_DEFAULT, kFlags, wide.data(), size, reinterpret_cast<LPWSTR>(key.data()),

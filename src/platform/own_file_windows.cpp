@@ -19,13 +19,14 @@ HANDLE HandleOf(std::intptr_t handle) {
 // The file inherits the folder's access list: the program's folders are the user's own. A link in the
 // file's place is opened as itself and then refused.
 OwnFile::OwnFile(const std::filesystem::path& file)
-    : handle_(reinterpret_cast<std::intptr_t>(::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                                            nullptr))) {
+    : handle_(reinterpret_cast<std::intptr_t>(
+          ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr))) {
   if (HandleOf(handle_) == INVALID_HANDLE_VALUE) throw std::runtime_error(LastErrorText());
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(HandleOf(handle_), &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || ::GetFileType(HandleOf(handle_)) != FILE_TYPE_DISK) {
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+      ::GetFileType(HandleOf(handle_)) != FILE_TYPE_DISK) {
     ::CloseHandle(HandleOf(handle_));
     throw std::runtime_error(SystemErrorText(ERROR_ACCESS_DENIED));
   }

@@ -1,4 +1,4 @@
-// The printing module "korvalen-printing.so": the print job over the whole printing stack, made for one run
+// The printing module "korvalen-printing": the print job over the whole printing stack, made for one run
 // by the program when a job comes. Only the entry point is exported.
 #include <type_traits>
 

@@ -1,0 +1,121 @@
+// Print jobs through the Windows build's program under Wine, started with a korvalenvi: link as a browser
+// starts it: raw jobs reach the shared cupsd's raw queue through Wine's spooler and a TCP listener here, and
+// what cannot print on Windows yet says so.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include "common/base64.h"
+#include "support/cups_capture.h"
+#include "support/job_container.h"
+#include "support/job_server.h"
+#include "support/process.h"
+#include "support/tcp_listener.h"
+#include "support/temp_dir.h"
+#include "support/test_env.h"
+#include "support/windows_program.h"
+
+namespace korvalen::test {
+namespace {
+
+const std::string kLabel = std::string("^XA^FO50,50^A0N,40,40^FDlabel\x00\x01\xff\r\n^FS^XZ", 40);
+
+std::string ErrorBox(const std::string& text) {
+  return "[Korvalen Error]\n" + text + "\n\n";
+}
+
+// A file group: the prefix, then a ZIP package of the named files, made with libzip here.
+std::string FileGroup(const TempDir& temp, const std::vector<std::pair<std::string, std::string>>& files) {
+  const std::string zip = (temp / "group.zip").string();
+  int error = 0;
+  zip_t* archive = zip_open(zip.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  for (const auto& [name, bytes] : files)
+    zip_file_add(archive, name.c_str(), zip_source_buffer(archive, bytes.data(), bytes.size(), 0), 0);
+  zip_close(archive);
+  return "qvbPFG:" + ReadFile(temp / "group.zip");
+}
+
+class WindowsPrintJob : public testing::Test {
+ protected:
+  ProcessResult Print(const std::string& answer) {
+    JobServer server(nlohmann::json::array({{{"path", "/job"}, {"body_base64", Base64Encode(answer)}}}));
+    std::vector<std::string> argv = ProgramCommand();
+    argv.push_back("korvalenvi:" + server.Url("/job?id=7"));
+    ProcessOptions options;
+    options.env = environment_;
+    options.timeout = std::chrono::seconds(120);
+    return RunProcess(argv, options);
+  }
+
+  TestEnv env_ = TestEnv::Load();
+  TempDir temp_;
+  std::map<std::string, std::string> environment_ = ProgramEnvironment(env_, temp_);
+  CaptureFolder raw_{env_, "raw-capture"};
+  TcpListener tcp_;
+};
+
+TEST_F(WindowsPrintJob, RawJobsReachTheSpoolerAndTheTcpPrinterCopyByCopy) {
+  ProcessResult run =
+      Print(JobGroup({{"PCC=2|" + kLabel, PrinterRecord(1, "raw-capture")},
+                      {"PCC=3|" + kLabel, PrinterRecord(4, "127.0.0.1||" + std::to_string(tcp_.port()))}}));
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exit_code, 0);
+  const std::vector<CapturedJob> jobs = raw_.WaitForNew(2);
+  for (const CapturedJob& job : jobs) {
+    EXPECT_EQ(job.data, kLabel);
+    EXPECT_EQ(job.info.value("copies", 0), 1) << "one spooler job per copy";
+  }
+  EXPECT_EQ(tcp_.Waiting(), std::vector<std::string>(3, kLabel));
+}
+
+TEST_F(WindowsPrintJob, WhatCannotPrintIsReportedAndNothingArrives) {
+  WriteFile(temp_ / "precious", "keep me");
+  const std::string refused = "Could not connect to \"127.0.0.1\". Connection Error: 10061";
+  const struct {
+    std::string name;
+    std::string answer;
+    std::string boxes;
+  } cases[] = {
+      {"a printer that is not installed", SingleJob(kLabel, PrinterRecord(1, "No Such Printer|0")),
+       ErrorBox("The specified printer name \"No Such Printer\" does not exist or is not installed in this "
+                "machine.")},
+      {"a TCP printer that refuses each copy",
+       SingleJob("PCC=2|" + kLabel, PrinterRecord(4, "127.0.0.1||" + std::to_string(ClosedPort()))),
+       ErrorBox(refused) + ErrorBox(refused)},
+      {"a file as the port", SingleJob(kLabel, PrinterRecord(2, "Z:" + (temp_ / "precious").string())),
+       ErrorBox("Could not print to port \"Z:" + (temp_ / "precious").string() + "\"")},
+      {"a serial port the system does not have", SingleJob(kLabel, PrinterRecord(3, "COM55|9600|8|0|0|1")),
+       ErrorBox("The specified COM port: COM55 does not exist.")},
+      {"a text document",
+       SingleJob("qvbPF:Grüße.wtxt|0|0|Arial|12|0|0|0|0|000000|1|1|1|1\nline\n",
+                 PrinterRecord(1, "raw-capture")),
+       ErrorBox(
+           "Printing text (.wtxt) files is not available in this version of Korvalen: \"Grüße.wtxt\" was "
+           "not printed.")},
+      {"a package of documents, in the order of their names",
+       SingleJob(FileGroup(temp_, {{"b.wpdf", "%PDF-1.4"}, {"A.wtxt", "0|0\n"}}),
+                 PrinterRecord(1, "raw-capture")),
+       ErrorBox(
+           "Printing text (.wtxt) files is not available in this version of Korvalen: \"A.wtxt\" was not "
+           "printed.") +
+           ErrorBox(
+               "Printing PDF (.wpdf) files is not available in this version of Korvalen: \"b.wpdf\" was not "
+               "printed.")},
+      {"a package member that names a device",
+       SingleJob(FileGroup(temp_, {{"COM1.wtxt", "0|0\n"}}), PrinterRecord(1, "raw-capture")),
+       ErrorBox(
+           "The print job process was cancelled.\nError Description: The package member \"COM1.wtxt\" is not "
+           "a plain file name")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult run = Print(c.answer);
+    EXPECT_EQ(run.err, c.boxes);
+    EXPECT_EQ(run.exit_code, 1);
+  }
+  EXPECT_TRUE(raw_.NewOnceDrained().empty());
+  EXPECT_TRUE(tcp_.Waiting().empty());
+  EXPECT_EQ(ReadFile(temp_ / "precious"), "keep me");
+}
+
+}  // namespace
+}  // namespace korvalen::test
