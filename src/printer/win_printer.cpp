@@ -96,6 +96,8 @@ int TWinPrinter::DoSetPrinter(const std::string& name) {
   return RefreshDevMode(device) ? position : -1;
 }
 
+// The job settings start from the printer's stored defaults, the user's own when stored (level 2 carries
+// them), as the driver completes them: a default changed through the spooler is seen by the next selection.
 bool TWinPrinter::RefreshDevMode(TPrinterDevice& device) {
   device.DevMode.clear();
   device.DevModeSize = 0;
@@ -103,11 +105,13 @@ bool TWinPrinter::RefreshDevMode(TPrinterDevice& device) {
   std::wstring name = platform::Widen(device.Name);
   const LONG size = ::DocumentPropertiesW(nullptr, handle_.get(), name.data(), nullptr, nullptr, 0);
   if (size <= 0) return false;
+  SpoolerBuffer stored = GetPrinterInfo(handle_.get(), 2);
+  DEVMODEW* defaults = stored.empty() ? nullptr : InfoOf<PRINTER_INFO_2W>(stored)->pDevMode;
   SpoolerBuffer devmode((static_cast<std::size_t>(size) + sizeof(std::max_align_t) - 1) /
                         sizeof(std::max_align_t));
   auto* out = reinterpret_cast<DEVMODEW*>(devmode.data());
-  if (::DocumentPropertiesW(nullptr, handle_.get(), name.data(), out, nullptr, DM_OUT_BUFFER) != IDOK)
-    return false;
+  const DWORD mode = defaults != nullptr ? DM_IN_BUFFER | DM_OUT_BUFFER : DM_OUT_BUFFER;
+  if (::DocumentPropertiesW(nullptr, handle_.get(), name.data(), out, defaults, mode) != IDOK) return false;
   device.DevMode = std::move(devmode);
   device.DevModeSize = size;
   return true;

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/glib_handles.h"
+#include "platform/text_encoding.h"
 
 namespace korvalen::render {
 
@@ -15,24 +15,13 @@ bool StartsWith(const security::PlainBytes& bytes, std::string_view prefix) {
   return bytes.size() >= prefix.size() && std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
 }
 
-void Replace(security::PlainBytes& bytes, const char* text, std::size_t length) {
-  bytes.resize(length);
-  if (length > 0) std::memcpy(bytes.data(), text, length);
+void Replace(security::PlainBytes& bytes, const std::string& text) {
+  bytes.resize(text.size());
+  if (!text.empty()) std::memcpy(bytes.data(), text.data(), text.size());
 }
 
-void ConvertFromUtf16(security::PlainBytes& bytes, const char* charset) {
-  GError* failure = nullptr;
-  gsize written = 0;
-  const std::size_t even = (bytes.size() - 2) & ~static_cast<std::size_t>(1);
-  const platform::GCharPtr text(g_convert_with_fallback(bytes.data() + 2, static_cast<gssize>(even), "UTF-8",
-                                                        charset, "\xEF\xBF\xBD", nullptr, &written,
-                                                        &failure));
-  const platform::GErrorPtr error(failure);
-  if (text == nullptr) {
-    throw std::runtime_error(std::string("The UTF-16 text cannot be read: ") +
-                             (error != nullptr ? error->message : "unknown error"));
-  }
-  Replace(bytes, text.get(), written);
+std::string_view View(const security::PlainBytes& bytes, std::size_t from = 0) {
+  return std::string_view(bytes.data() + from, bytes.size() - from);
 }
 
 }  // namespace
@@ -40,14 +29,11 @@ void ConvertFromUtf16(security::PlainBytes& bytes, const char* charset) {
 void NormaliseTextEncoding(security::PlainBytes& bytes) {
   if (StartsWith(bytes, "\xEF\xBB\xBF")) {
     bytes.erase(bytes.begin(), bytes.begin() + 3);
-  } else if (StartsWith(bytes, "\xFF\xFE")) {
-    ConvertFromUtf16(bytes, "UTF-16LE");
-  } else if (StartsWith(bytes, "\xFE\xFF")) {
-    ConvertFromUtf16(bytes, "UTF-16BE");
+  } else if (StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF")) {
+    Replace(bytes, platform::Utf8FromUtf16(View(bytes, 2), bytes[0] == '\xFE'));
   }
-  if (g_utf8_validate_len(bytes.data(), bytes.size(), nullptr)) return;
-  const platform::GCharPtr valid(g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size())));
-  Replace(bytes, valid.get(), std::strlen(valid.get()));
+  if (platform::IsUtf8(View(bytes))) return;
+  Replace(bytes, platform::ValidUtf8(View(bytes)));
 }
 
 std::optional<std::string_view> TextLines::Next() {

@@ -67,6 +67,27 @@ TEST_F(WindowsPrintJob, RawJobsReachTheSpoolerAndTheTcpPrinterCopyByCopy) {
   EXPECT_EQ(tcp_.Waiting(), std::vector<std::string>(3, kLabel));
 }
 
+// A text document laid out on the GDI canvas, with the record's tray, paper and duplex: the text survives
+// Wine's driver and CUPS's filters, the settings reach the job, and the stored duplex default is put back.
+TEST_F(WindowsPrintJob, ATextDocumentPrintsOnTheDeviceContextWithTheRecordsSettings) {
+  CaptureFolder office(env_, "office-600");
+  const std::string text =
+      "qvbPF:Grüße.wtxt|0|0|Arial|12|0|0|0|0|000000|1|1|1|1\nGrüße aus Korvalen\nthe second paragraph\n";
+  const ProcessResult run = Print(SingleJob(text, PrinterRecord(1, "office-600|0|Manual Feed|US Legal|2")));
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exit_code, 0);
+  const std::vector<CapturedJob> jobs = office.WaitForNew(1);
+  for (const char* option : {"PageSize=Legal", "sides=two-sided-long-edge"})
+    EXPECT_TRUE(jobs[0].HasOption(option)) << option << " not in " << jobs[0].options;
+  EXPECT_EQ(jobs[0].info["title"], "Grüße.wtxt");
+  WriteFile(temp_ / "page.pdf", jobs[0].data);
+  ProcessOptions tool;
+  tool.env = environment_;
+  const std::string printed = RunProcess({"pdftotext", (temp_ / "page.pdf").string(), "-"}, tool).out;
+  EXPECT_NE(printed.find("Grüße aus Korvalen"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("the second paragraph"), std::string::npos) << printed;
+}
+
 TEST_F(WindowsPrintJob, WhatCannotPrintIsReportedAndNothingArrives) {
   WriteFile(temp_ / "precious", "keep me");
   const std::string refused = "Could not connect to \"127.0.0.1\". Connection Error: 10061";
@@ -85,17 +106,11 @@ TEST_F(WindowsPrintJob, WhatCannotPrintIsReportedAndNothingArrives) {
        ErrorBox("Could not print to port \"Z:" + (temp_ / "precious").string() + "\"")},
       {"a serial port the system does not have", SingleJob(kLabel, PrinterRecord(3, "COM55|9600|8|0|0|1")),
        ErrorBox("The specified COM port: COM55 does not exist.")},
-      {"a text document",
-       SingleJob("qvbPF:Grüße.wtxt|0|0|Arial|12|0|0|0|0|000000|1|1|1|1\nline\n",
-                 PrinterRecord(1, "raw-capture")),
-       ErrorBox(
-           "Printing text (.wtxt) files is not available in this version of Korvalen: \"Grüße.wtxt\" was "
-           "not printed.")},
       {"a package of documents, in the order of their names",
-       SingleJob(FileGroup(temp_, {{"b.wpdf", "%PDF-1.4"}, {"A.wtxt", "0|0\n"}}),
+       SingleJob(FileGroup(temp_, {{"b.wpdf", "%PDF-1.4"}, {"A.wtif", "II*"}}),
                  PrinterRecord(1, "raw-capture")),
        ErrorBox(
-           "Printing text (.wtxt) files is not available in this version of Korvalen: \"A.wtxt\" was not "
+           "Printing TIFF (.wtif) files is not available in this version of Korvalen: \"A.wtif\" was not "
            "printed.") +
            ErrorBox(
                "Printing PDF (.wpdf) files is not available in this version of Korvalen: \"b.wpdf\" was not "

@@ -1,0 +1,32 @@
+#include <windows.h>
+
+#include <stdexcept>
+
+#include "platform/system_windows.h"
+#include "platform/text_encoding.h"
+#include "platform/wide_text_windows.h"
+
+namespace korvalen::platform {
+
+// The system's conversion puts U+FFFD in place of an unpaired surrogate.
+std::string Utf8FromUtf16(std::string_view bytes, bool big_endian) {
+  std::wstring wide(bytes.size() / 2, L'\0');
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    const auto first = static_cast<unsigned char>(bytes[2 * i]);
+    const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
+    wide[i] = static_cast<wchar_t>(big_endian ? (first << 8) | second : (second << 8) | first);
+  }
+  return Narrow(wide);
+}
+
+bool IsUtf8(std::string_view bytes) {
+  return bytes.empty() || ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
+                                                static_cast<int>(bytes.size()), nullptr, 0) > 0;
+}
+
+// Reading without MB_ERR_INVALID_CHARS replaces each bad sequence with U+FFFD.
+std::string ValidUtf8(std::string_view bytes) {
+  return Narrow(Widen(bytes));
+}
+
+}  // namespace korvalen::platform
