@@ -68,10 +68,10 @@ mkdir -p "$prefix"
 
 cmake_package "$pugixml" "$(basename "$pugixml")" -DPUGIXML_BUILD_TESTS=OFF
 # The job packages are plain deflated ZIP files: zlib from Debian's mingw-w64 package, linked in; no other
-# compression and no encryption back end.
+# compression; the encryption of members through the system's own BCrypt, as on Linux through its crypto library.
 cmake_package "$libzip" "$(basename "$libzip")" -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a \
   -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF \
-  -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF \
+  -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=ON -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF \
   -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
 # Debian's googletest package installs its source for exactly this use.
 cmake_package /usr/src/googletest "googletest-$googletest_version" -Dgtest_disable_pthreads=OFF

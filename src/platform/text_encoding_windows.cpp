@@ -19,14 +19,18 @@ std::string Utf8FromUtf16(std::string_view bytes, bool big_endian) {
   return Narrow(wide);
 }
 
+// A NUL byte counts as malformed, as a C string cannot carry it.
 bool IsUtf8(std::string_view bytes) {
+  if (bytes.find('\0') != std::string_view::npos) return false;
   return bytes.empty() || ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
                                                 static_cast<int>(bytes.size()), nullptr, 0) > 0;
 }
 
-// Reading without MB_ERR_INVALID_CHARS replaces each bad sequence with U+FFFD.
+// Reading without MB_ERR_INVALID_CHARS replaces each bad sequence with U+FFFD; NUL bytes are replaced too.
 std::string ValidUtf8(std::string_view bytes) {
-  return Narrow(Widen(bytes));
+  std::string valid = Narrow(Widen(bytes));
+  for (std::size_t at; (at = valid.find('\0')) != std::string::npos;) valid.replace(at, 1, "\xEF\xBF\xBD");
+  return valid;
 }
 
 }  // namespace korvalen::platform

@@ -1,12 +1,12 @@
 #include "jobs/zip_package.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <zip.h>
 
 #include <functional>
 
 #include "jobs/zip_member_count.h"
+#include "platform/utf8_path.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -20,13 +20,22 @@ struct Member {
   std::string name;
   std::string bytes;
   bool stored = false;
-  mode_t unix_mode = 0;  // 0: leave the attributes alone
+  std::uint32_t unix_mode = 0;  // 0: leave the attributes alone
 };
+
+// The file types of Unix file modes, as ZIP archives made on Unix carry them.
+constexpr std::uint32_t kLink = 0120000, kRegular = 0100000, kCharDevice = 0020000, kFifo = 0010000,
+                        kSocket = 0140000;
+
+// libzip takes file names in UTF-8.
+zip_t* OpenNewZip(const std::filesystem::path& path, int& error) {
+  return zip_open(platform::Utf8FromPath(path).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+}
 
 // Writes a real ZIP archive with libzip's writer.
 void MakeZip(const std::filesystem::path& path, const std::vector<Member>& members) {
   int error = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  zip_t* archive = OpenNewZip(path, error);
   ASSERT_NE(archive, nullptr);
   for (const auto& m : members) {
     zip_source_t* source = zip_source_buffer(archive, m.bytes.data(), m.bytes.size(), 0);
@@ -77,19 +86,18 @@ TEST_F(ZipPackageTest, RefusesMembersThatLeaveTheFolder) {
 }
 
 TEST_F(ZipPackageTest, RefusesLinkMembers) {
-  MakeZip(Zip(),
-          {{"link", "/etc/passwd", false, S_IFLNK | 0777}, {"link/passwd", "written through the link"}});
+  MakeZip(Zip(), {{"link", "/etc/passwd", false, kLink | 0777}, {"link/passwd", "written through the link"}});
   EXPECT_THROW(ExtractPackage(Zip(), Folder()), EPackageError);
   EXPECT_FALSE(std::filesystem::is_symlink(Folder() / "link"));
 }
 
 TEST_F(ZipPackageTest, MembersWithPermissionsButNoFileTypeArePlainFiles) {
   // Python's zipfile.writestr stores 0600 and no type; other special types are still links or devices.
-  MakeZip(Zip(), {{"a.wtxt", "plain", false, 0600}, {"b.wtxt", "regular", false, S_IFREG | 0644}});
+  MakeZip(Zip(), {{"a.wtxt", "plain", false, 0600}, {"b.wtxt", "regular", false, kRegular | 0644}});
   ExtractPackage(Zip(), Folder());
   EXPECT_EQ(ReadFile(Folder() / "a.wtxt"), "plain");
   EXPECT_EQ(ReadFile(Folder() / "b.wtxt"), "regular");
-  for (mode_t special : {mode_t(S_IFCHR | 0600), mode_t(S_IFIFO | 0600), mode_t(S_IFSOCK | 0600)}) {
+  for (std::uint32_t special : {kCharDevice | 0600, kFifo | 0600, kSocket | 0600}) {
     MakeZip(Zip(), {{"device", "", false, special}});
     EXPECT_THROW(ExtractPackage(Zip(), Folder()), EPackageError) << std::oct << special;
   }
@@ -155,7 +163,7 @@ TEST_F(ZipPackageTest, UnreadableArchivesFailWithTheirReasonAndWriteNothingOutsi
       {"encrypted member",
        [](const std::filesystem::path& p) {
          int error = 0;
-         zip_t* archive = zip_open(p.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+         zip_t* archive = OpenNewZip(p, error);
          const std::string bytes = "secret";
          zip_file_add(archive, "secret.wtxt", zip_source_buffer(archive, bytes.data(), bytes.size(), 0), 0);
          zip_file_set_encryption(archive, 0, ZIP_EM_AES_256, "password");
