@@ -119,19 +119,8 @@ std::string TCupsPrinter::DoGetMediaTypeName() {
   return code >= 1 && code <= types.size() ? types[code - 1].name : "";
 }
 
-// The settings store the side to bind on relative to the sheet; the mode is relative to the page as read.
 TDuplexMode TCupsPrinter::DuplexMode(int duplex) {
-  const bool landscape = DoGetOrientation() == TPrinterOrientation::Landscape;
-  switch (duplex) {
-    case DMDUP_SIMPLEX:
-      return TDuplexMode::OneSided;
-    case DMDUP_VERTICAL:
-      return landscape ? TDuplexMode::ShortEdge : TDuplexMode::LongEdge;
-    case DMDUP_HORIZONTAL:
-      return landscape ? TDuplexMode::LongEdge : TDuplexMode::ShortEdge;
-    default:
-      return TDuplexMode::OneSided;
-  }
+  return DuplexModeOf(duplex, DoGetOrientation() == TPrinterOrientation::Landscape);
 }
 
 TDuplexMode TCupsPrinter::DoGetDefaultDuplex() {
@@ -148,18 +137,7 @@ void TCupsPrinter::DoSetDuplex(TDuplexMode mode) {
   if (mode == TDuplexMode::PrinterDefault) mode = DoGetDefaultDuplex();
   TDevMode* devmode = DevMode();
   if (!devmode) return;
-  const bool landscape = DoGetOrientation() == TPrinterOrientation::Landscape;
-  switch (mode) {
-    case TDuplexMode::LongEdge:
-      devmode->dmDuplex = landscape ? DMDUP_HORIZONTAL : DMDUP_VERTICAL;
-      break;
-    case TDuplexMode::ShortEdge:
-      devmode->dmDuplex = landscape ? DMDUP_VERTICAL : DMDUP_HORIZONTAL;
-      break;
-    default:
-      devmode->dmDuplex = DMDUP_SIMPLEX;
-      break;
-  }
+  devmode->dmDuplex = DuplexCodeOf(mode, DoGetOrientation() == TPrinterOrientation::Landscape);
 }
 
 int TCupsPrinter::GetXDPI() {

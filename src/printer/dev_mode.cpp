@@ -77,4 +77,26 @@ int32_t SetDevModeValue(TDevMode& devmode, int32_t flag, int32_t value) {
   return previous;
 }
 
+TDuplexMode DuplexModeOf(int duplex, bool landscape) {
+  switch (duplex) {
+    case DMDUP_VERTICAL:
+      return landscape ? TDuplexMode::ShortEdge : TDuplexMode::LongEdge;
+    case DMDUP_HORIZONTAL:
+      return landscape ? TDuplexMode::LongEdge : TDuplexMode::ShortEdge;
+    default:
+      return TDuplexMode::OneSided;
+  }
+}
+
+int16_t DuplexCodeOf(TDuplexMode mode, bool landscape) {
+  switch (mode) {
+    case TDuplexMode::LongEdge:
+      return landscape ? DMDUP_HORIZONTAL : DMDUP_VERTICAL;
+    case TDuplexMode::ShortEdge:
+      return landscape ? DMDUP_VERTICAL : DMDUP_HORIZONTAL;
+    default:
+      return DMDUP_SIMPLEX;
+  }
+}
+
 }  // namespace korvalen::printer

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "printer/printer_types.h"
+
 // The Windows headers define these names as macros of the same values; the constants below take their place.
 #undef DM_ORIENTATION
 #undef DM_PAPERSIZE
@@ -85,6 +87,12 @@ struct TDevMode {
 // The value of the field a flag names (16-bit fields widened with their sign, dmLogPixels without); -1 when
 // the flag is not in dmFields, not positive, or names no field.
 int32_t GetDevModeValue(const TDevMode& devmode, int32_t flag);
+
+// The settings store the side to bind on relative to the sheet; the mode is relative to the page as read, so
+// the two trade long and short edge in landscape. Codes other than the three read as one-sided.
+TDuplexMode DuplexModeOf(int duplex, bool landscape);
+// The settings' code of a mode; PrinterDefault, which a caller replaces first, reads as one-sided.
+int16_t DuplexCodeOf(TDuplexMode mode, bool landscape);
 
 // Stores `value` (its low 16 bits for 16-bit fields) and returns the previous value; -1 and nothing written
 // when the flag is not in dmFields, not positive, or names no field.

@@ -13,31 +13,9 @@ namespace korvalen::printer {
 
 namespace {
 
-TDevMode ToDevMode(const DEVMODEW& in) {
-  TDevMode out;
-  out.dmFields = in.dmFields;
-  out.dmOrientation = in.dmOrientation;
-  out.dmPaperSize = in.dmPaperSize;
-  out.dmPaperLength = in.dmPaperLength;
-  out.dmPaperWidth = in.dmPaperWidth;
-  out.dmScale = in.dmScale;
-  out.dmCopies = in.dmCopies;
-  out.dmDefaultSource = in.dmDefaultSource;
-  out.dmPrintQuality = in.dmPrintQuality;
-  out.dmColor = in.dmColor;
-  out.dmDuplex = in.dmDuplex;
-  out.dmYResolution = in.dmYResolution;
-  out.dmTTOption = in.dmTTOption;
-  out.dmCollate = in.dmCollate;
-  out.dmLogPixels = in.dmLogPixels;
-  out.dmICMMethod = in.dmICMMethod;
-  out.dmICMIntent = in.dmICMIntent;
-  out.dmMediaType = in.dmMediaType;
-  out.dmDitherType = in.dmDitherType;
-  return out;
-}
-
-void StoreDevMode(const TDevMode& in, DEVMODEW& out) {
+// The addressable fields, which TDevMode names as DEVMODEW does, from one record into the other.
+template <typename From, typename To>
+void CopyFields(const From& in, To& out) {
   out.dmOrientation = in.dmOrientation;
   out.dmPaperSize = in.dmPaperSize;
   out.dmPaperLength = in.dmPaperLength;
@@ -79,11 +57,13 @@ std::pair<int32_t, DWORD> ChangeUserSetting(const std::string& name, int32_t fla
   SpoolerBuffer settings = UserSettings(printer.get());
   if (settings.empty()) return {-1, ::GetLastError()};
   auto* devmode = InfoOf<DEVMODEW>(settings);
-  TDevMode changed = ToDevMode(*devmode);
+  TDevMode changed;
+  changed.dmFields = devmode->dmFields;
+  CopyFields(*devmode, changed);
   const int32_t previous = SetDevModeValue(changed, flag, value);
   if (previous < 0) return {previous, ERROR_SUCCESS};
   if (before) before(previous);
-  StoreDevMode(changed, *devmode);
+  CopyFields(changed, *devmode);
   PRINTER_INFO_9W info{devmode};
   if (!::SetPrinterW(printer.get(), 9, reinterpret_cast<BYTE*>(&info), 0)) return {-1, ::GetLastError()};
   return {previous, ERROR_SUCCESS};

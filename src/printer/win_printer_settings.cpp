@@ -129,15 +129,7 @@ std::string TWinPrinter::DoGetMediaTypeName() {
 }
 
 TDuplexMode TWinPrinter::DuplexMode(int16_t duplex) {
-  const bool landscape = DoGetOrientation() == TPrinterOrientation::Landscape;
-  switch (duplex) {
-    case DMDUP_VERTICAL:
-      return landscape ? TDuplexMode::ShortEdge : TDuplexMode::LongEdge;
-    case DMDUP_HORIZONTAL:
-      return landscape ? TDuplexMode::LongEdge : TDuplexMode::ShortEdge;
-    default:
-      return TDuplexMode::OneSided;
-  }
+  return DuplexModeOf(duplex, DoGetOrientation() == TPrinterOrientation::Landscape);
 }
 
 TDuplexMode TWinPrinter::DoGetDefaultDuplex() {
@@ -154,19 +146,8 @@ void TWinPrinter::DoSetDuplex(TDuplexMode mode) {
   if (mode == TDuplexMode::PrinterDefault) mode = DoGetDefaultDuplex();
   DEVMODEW* devmode = DevMode();
   if (devmode == nullptr) return;
-  const bool landscape = DoGetOrientation() == TPrinterOrientation::Landscape;
   SettingsChanging();
-  switch (mode) {
-    case TDuplexMode::LongEdge:
-      devmode->dmDuplex = landscape ? DMDUP_HORIZONTAL : DMDUP_VERTICAL;
-      break;
-    case TDuplexMode::ShortEdge:
-      devmode->dmDuplex = landscape ? DMDUP_VERTICAL : DMDUP_HORIZONTAL;
-      break;
-    default:
-      devmode->dmDuplex = DMDUP_SIMPLEX;
-      break;
-  }
+  devmode->dmDuplex = DuplexCodeOf(mode, DoGetOrientation() == TPrinterOrientation::Landscape);
   SettingsChanged();
 }
 
