@@ -6,6 +6,8 @@
 //   korvalen-printer-probe.exe draw <printer> <text> [copies=N] [paper=P] [bin=B] [duplex=D] [landscape]
 //                                                             one drawn page with the text, after the
 //                                                             settings; prints the settings read back
+//   korvalen-printer-probe.exe facts <printer>               facts the reports do not send and the font
+//                                                             families, one a line
 //   korvalen-printer-probe.exe default <printer>             makes it the default; prints the first printer
 //                                                             of the list before and after
 //   korvalen-printer-probe.exe duplex-default <printer> <1|2|3>   stores the duplex default, then puts the
@@ -105,6 +107,15 @@ int Run(const std::vector<std::string>& words) {
   TPrinter& printer = process_printer.get();
   if (words.size() == 1 && words[0] == "list") {
     for (const std::string& name : printer.Printers().Names()) Print(name);
+    return 0;
+  }
+  if (words.size() == 2 && words[0] == "facts") {
+    Select(printer, words[1]);
+    Print("manufacturer=" + printer.GetManufacturer());
+    Print(std::string("copies=") + (printer.GetCanRenderCopies() ? "yes" : "no"));
+    Print(std::string("can-print=") + (printer.GetCanPrint() ? "yes" : "no"));
+    Print(std::string("raw-only=") + (printer.GetIsRaw() ? "yes" : "no"));
+    for (const std::string& font : printer.Fonts().Names()) Print("font=" + font);
     return 0;
   }
   if (words.size() == 4 && words[0] == "raw") return Raw(printer, words[1], words[2], words[3]);

@@ -3,6 +3,7 @@
 // settings from the job's attributes there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "support/cups_capture.h"
@@ -81,6 +82,16 @@ TEST_F(WinPrinter, DrawnTextAndTheJobSettingsReachTheQueue) {
   tool.env = env_;
   const ProcessResult text = RunProcess({"pdftotext", (temp_ / "page.pdf").string(), "-"}, tool);
   EXPECT_NE(text.out.find("Drawn on the device context"), std::string::npos) << text.out << text.err;
+}
+
+// What the job paths ask of a printer beyond the reports. Wine's driver names no manufacturer, so that fact
+// is left to a Windows machine; the fonts are the system's, which Wine takes from fontconfig.
+TEST_F(WinPrinter, TheFactsAndFontsOfAPrinter) {
+  const ProcessResult r = Probe({"facts", "office-600"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::vector<std::string> lines = Lines(r.out);
+  for (const char* line : {"copies=yes", "can-print=yes", "raw-only=no", "font=DejaVu Sans"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << " not in\n" << r.out;
 }
 
 TEST_F(WinPrinter, TheDefaultPrinterAndTheStoredDuplexChangeAndGoBack) {
