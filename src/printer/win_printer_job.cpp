@@ -2,6 +2,7 @@
 // device context.
 #include <algorithm>
 
+#include "platform/system_windows.h"
 #include "platform/wide_text_windows.h"
 #include "printer/printer_canvas.h"
 #include "printer/printer_error.h"
@@ -33,6 +34,9 @@ void TWinPrinter::DoBeginDoc() {
   info.lpszDocName = title.c_str();
   info.lpszOutput = output.empty() ? nullptr : output.c_str();
   document_result_ = ::StartDocW(context, &info);
+  // A document the spooler refused would print nothing while every page seemed drawn.
+  if (document_result_ <= 0)
+    throw EPrinter(FillMessage("Unable to print on \"%s\": ", PrinterName()) + platform::LastErrorText());
   ::StartPage(context);
 }
 

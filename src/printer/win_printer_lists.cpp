@@ -81,7 +81,11 @@ void TWinPrinter::DoEnumBins(CodeList& list) {
 void TWinPrinter::DoEnumMediaTypes(CodeList& list) {
   list.Clear();
   if (Printers().Empty()) return;
-  ReadCodeList(list, DC_MEDIATYPENAMES, 64, DC_MEDIATYPES, sizeof(DWORD));
+  try {
+    ReadCodeList(list, DC_MEDIATYPENAMES, 64, DC_MEDIATYPES, sizeof(DWORD));
+  } catch (const EPrinter&) {
+    // Media types are optional: a printer that cannot list them offers none.
+  }
 }
 
 namespace {
