@@ -17,23 +17,27 @@ function(korvalen_add_tests name)
     KORVALEN_TESTENV=${PROJECT_BINARY_DIR}/testenv)
   set(_props TIMEOUT 300)
   set(_prefix "")
-  set(_lock korvalen_cups_defaults)
+  # The cupsd's queues and saved options are shared by every suite; a Windows program's tests also share
+  # one Wine prefix.
+  set(_locks korvalen_cups_defaults)
   if(ARG_WINDOWS_PROGRAM)
     list(APPEND _env KORVALEN_WINDOWS_BIN_DIR=${KORVALEN_WINDOWS_BUILD}/bin KORVALEN_WINE_FOLDER=${PROJECT_BINARY_DIR}/wine)
     set(_prefix "windows/")
-    set(_lock korvalen_wine_prefix)
+    list(APPEND _locks korvalen_wine_prefix)
   endif()
+  set(_lock_property "")
   if(ARG_NEEDS_TESTENV)
-    list(APPEND _props FIXTURES_REQUIRED korvalen_testenv RESOURCE_LOCK ${_lock})
+    list(APPEND _props FIXTURES_REQUIRED korvalen_testenv)
+    set(_lock_property "RESOURCE_LOCK [==[${_locks}]==]")
     # Every job a test sends has arrived before its program ends, so no later test can see it.
     target_link_libraries(${name} PRIVATE korvalen_queues_drained_at_end)
   endif()
   gtest_discover_tests(${name} TEST_PREFIX "${_prefix}" DISCOVERY_TIMEOUT 60 PROPERTIES ${_props})
-  # ENVIRONMENT is a list, which gtest_discover_tests would split into one bogus property per variable;
-  # a file that CTest reads after the discovered tests sets it on them whole.
+  # ENVIRONMENT and RESOURCE_LOCK are lists, which gtest_discover_tests would split into one bogus property
+  # per item; a file that CTest reads after the discovered tests sets them whole.
   set(_env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
   file(WRITE ${_env_file}
-    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${_env}]==])\nendif()\n")
+    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${_env}]==] ${_lock_property})\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_env_file})
   add_dependencies(${name} korvalen korvalen_gtk)
 endfunction()

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <future>
 
+#include "common/base64.h"
+#include "support/cups_capture.h"
+#include "support/job_container.h"
+#include "support/job_server.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
@@ -102,6 +106,40 @@ TEST(Win32Boxes, TheQuestionAndThePrintDialogReturnWhatTheUserChose) {
     answer.erase(answer.find_last_not_of("\r\n") + 1);
     EXPECT_EQ(answer, c.answer);
   }
+}
+
+// A job whose record asks for the print dialog (kind 5): the printer chosen there gets the job.
+TEST(Win32Boxes, APrintJobGoesToThePrinterChosenInItsDialog) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Ready()) << "Xvfb did not come up";
+  const TestEnv env = TestEnv::Load();
+  std::vector<std::string> queues = env.QueueNames();
+  std::sort(queues.begin(), queues.end());
+  // The dialog lists the printers as the spooler does, the default first, and starts on the default.
+  std::rotate(queues.begin(), std::find(queues.begin(), queues.end(), env.DefaultQueue()),
+              std::find(queues.begin(), queues.end(), env.DefaultQueue()) + 1);
+  const auto at = std::find(queues.begin(), queues.end(), "raw-capture");
+  ASSERT_NE(at, queues.end());
+  std::vector<std::string> keys(static_cast<std::size_t>(at - queues.begin()), "Down");
+  keys.push_back("Return");
+
+  CaptureFolder capture(env, "raw-capture");
+  TempDir temp;
+  std::map<std::string, std::string> environment = ProgramEnvironment(temp);
+  environment.erase("KORVALEN_CONSOLE_UI");
+  environment["KORVALEN_WINE_DISPLAY"] = display.Environment().at("DISPLAY");
+  JobServer server(nlohmann::json::array(
+      {{{"path", "/job"}, {"body_base64", Base64Encode(SingleJob("dialog label\n", PrinterRecord(5)))}}}));
+  std::vector<std::string> argv = ProgramCommand();
+  argv.push_back("korvalenvi:" + server.Url("/job?id=5"));
+  BackgroundProcess program(argv, environment);
+
+  const std::string window = display.WaitForWindow("Print");
+  ASSERT_NE(window, "") << "no print dialog";
+  EXPECT_TRUE(display.Keys(window, keys));
+  EXPECT_EQ(program.Wait(std::chrono::seconds(60)), 0);
+  const std::vector<CapturedJob> jobs = capture.WaitForNew(1);
+  EXPECT_EQ(jobs[0].data, "dialog label\n");
 }
 
 }  // namespace
