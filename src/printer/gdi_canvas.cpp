@@ -29,19 +29,6 @@ class Selected {
   HGDIOBJ previous_;
 };
 
-// A pen or brush made for one operation.
-class OwnObject {
- public:
-  explicit OwnObject(HGDIOBJ object) : object_(object) {}
-  ~OwnObject() { ::DeleteObject(object_); }
-  OwnObject(const OwnObject&) = delete;
-  OwnObject& operator=(const OwnObject&) = delete;
-  HGDIOBJ get() const { return object_; }
-
- private:
-  HGDIOBJ object_;
-};
-
 // The job files' colours are red + green * 256 + blue * 65536: the layout of a COLORREF.
 COLORREF ColorOf(TColor color) {
   return static_cast<COLORREF>(color & 0xFFFFFF);
@@ -55,10 +42,7 @@ RECT RectOf(const TRect& rect) {
 
 TGdiCanvas::TGdiCanvas(TPrinter* printer) : TPrinterCanvas(printer) {}
 
-TGdiCanvas::~TGdiCanvas() {
-  if (measuring_context_ != nullptr) ::DeleteDC(measuring_context_);
-  if (font_ != nullptr) ::DeleteObject(font_);
-}
+TGdiCanvas::~TGdiCanvas() = default;
 
 void TGdiCanvas::Attach(HDC context) {
   context_ = context;
@@ -81,13 +65,13 @@ void TGdiCanvas::Changing() {
 
 HDC TGdiCanvas::MeasuringContext() {
   if (context_ != nullptr) return context_;
-  if (measuring_context_ == nullptr) measuring_context_ = ::CreateCompatibleDC(nullptr);
-  return measuring_context_;
+  if (!measuring_context_) measuring_context_.reset(::CreateCompatibleDC(nullptr));
+  return measuring_context_.get();
 }
 
 HFONT TGdiCanvas::CurrentFont() {
   const TFont& font = Font();
-  if (font_ != nullptr && made_font_ == font) return font_;
+  if (font_ && made_font_ == font) return font_.get();
   LOGFONTW description{};
   description.lfHeight = -static_cast<LONG>(std::lround(std::max(font.Size, 0) * font.PixelsPerInch / 72.0));
   description.lfWeight = font.Bold ? FW_BOLD : FW_NORMAL;
@@ -98,10 +82,9 @@ HFONT TGdiCanvas::CurrentFont() {
   description.lfQuality = DEFAULT_QUALITY;
   const std::wstring name = platform::Widen(font.Name).substr(0, LF_FACESIZE - 1);
   std::wmemcpy(description.lfFaceName, name.c_str(), name.size() + 1);
-  if (font_ != nullptr) ::DeleteObject(font_);
-  font_ = ::CreateFontIndirectW(&description);
+  font_.reset(::CreateFontIndirectW(&description));
   made_font_ = font;
-  return font_;
+  return font_.get();
 }
 
 int TGdiCanvas::MeasureUpTo(std::string_view text, int limit) {
@@ -151,7 +134,7 @@ void TGdiCanvas::TextOut(int x, int y, std::string_view text) {
 
 void TGdiCanvas::FillRect(const TRect& rect) {
   Changing();
-  const OwnObject brush(::CreateSolidBrush(ColorOf(Brush().Color)));
+  const GdiObjectPtr brush(::CreateSolidBrush(ColorOf(Brush().Color)));
   const RECT area = RectOf(rect);
   ::FillRect(context_, &area, static_cast<HBRUSH>(brush.get()));
 }
@@ -159,8 +142,8 @@ void TGdiCanvas::FillRect(const TRect& rect) {
 // The border lies inside the rectangle, as wide as the pen.
 void TGdiCanvas::Rectangle(const TRect& rect) {
   Changing();
-  const OwnObject pen(::CreatePen(PS_INSIDEFRAME, std::max(Pen().Width, 1), ColorOf(Pen().Color)));
-  const OwnObject brush(::CreateSolidBrush(ColorOf(Brush().Color)));
+  const GdiObjectPtr pen(::CreatePen(PS_INSIDEFRAME, std::max(Pen().Width, 1), ColorOf(Pen().Color)));
+  const GdiObjectPtr brush(::CreateSolidBrush(ColorOf(Brush().Color)));
   const Selected with_pen(context_, pen.get());
   const Selected with_brush(context_, brush.get());
   ::Rectangle(context_, rect.Left, rect.Top, rect.Right, rect.Bottom);
@@ -174,7 +157,7 @@ void TGdiCanvas::MoveTo(int x, int y) {
 
 void TGdiCanvas::LineTo(int x, int y) {
   Changing();
-  const OwnObject pen(::CreatePen(PS_SOLID, std::max(Pen().Width, 1), ColorOf(Pen().Color)));
+  const GdiObjectPtr pen(::CreatePen(PS_SOLID, std::max(Pen().Width, 1), ColorOf(Pen().Color)));
   const Selected with_pen(context_, pen.get());
   ::MoveToEx(context_, pen_x_, pen_y_, nullptr);
   ::LineTo(context_, x, y);

@@ -2,11 +2,18 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 
+#include "common/unique_handle.h"
 #include "printer/printer_canvas.h"
 #include "printer/win_spooler.h"
 
 namespace korvalen::printer {
+
+// Owners of the GDI objects the canvas makes.
+using GdiObjectPtr = UniqueHandle<void, ::DeleteObject>;
+using GdiFontPtr = UniqueHandle<std::remove_pointer_t<HFONT>, ::DeleteObject>;
+using GdiContextPtr = UniqueHandle<std::remove_pointer_t<HDC>, ::DeleteDC>;
 
 // The canvas on a GDI device context: device pixels from the printable corner are the printer context's
 // own units, so nothing is scaled. Fonts, pens and brushes are made from the canvas's font, pen and brush
@@ -43,8 +50,8 @@ class TGdiCanvas : public TPrinterCanvas {
   int MeasureUpTo(std::string_view text, int limit);
 
   HDC context_ = nullptr;
-  HDC measuring_context_ = nullptr;
-  HFONT font_ = nullptr;
+  GdiContextPtr measuring_context_;
+  GdiFontPtr font_;
   TFont made_font_;
   int pen_x_ = 0;
   int pen_y_ = 0;

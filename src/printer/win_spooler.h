@@ -15,37 +15,15 @@
 
 #include <cstddef>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "common/unique_handle.h"
 #include "printer/dev_mode.h"
 
 namespace korvalen::printer {
 
 // An open spooler handle of one printer, closed on every way out.
-class SpoolerHandle {
- public:
-  SpoolerHandle() = default;
-  explicit SpoolerHandle(HANDLE handle) : handle_(handle) {}
-  SpoolerHandle(SpoolerHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  SpoolerHandle& operator=(SpoolerHandle&& other) noexcept {
-    if (this != &other) reset(std::exchange(other.handle_, nullptr));
-    return *this;
-  }
-  SpoolerHandle(const SpoolerHandle&) = delete;
-  SpoolerHandle& operator=(const SpoolerHandle&) = delete;
-  ~SpoolerHandle() { reset(); }
-
-  HANDLE get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-  void reset(HANDLE handle = nullptr) {
-    if (handle_ != nullptr) ::ClosePrinter(handle_);
-    handle_ = handle;
-  }
-
- private:
-  HANDLE handle_ = nullptr;
-};
+using SpoolerHandle = UniqueHandle<void, ::ClosePrinter>;
 
 // Opens the named printer with the access of an ordinary user; an empty handle when it cannot be opened.
 SpoolerHandle OpenSpoolerPrinter(const std::string& name);
