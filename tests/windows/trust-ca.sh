@@ -16,5 +16,6 @@ if [[ -d $folder/prefix ]]; then
   WINEPREFIX=$folder/prefix wineserver -w 2>/dev/null || true
   rm -rf "$folder/prefix" "$folder/trusted-ca.pem"
 fi
-"$(dirname "$0")/wine-run.sh" "$folder" "$tool" "$ca"
+# The lock is this script's alone: nothing that the program starts may keep it.
+"$(dirname "$0")/wine-run.sh" "$folder" "$tool" "$ca" 8>&-
 cp "$ca" "$folder/trusted-ca.pem"

@@ -6,7 +6,7 @@
 # The prefix lives in <wine folder>/prefix; its wine server stays up for a while after the last program, so
 # that each test program starts in a tenth of a second instead of a second.
 set -euo pipefail
-folder=$1
+folder=$(realpath -m "$1")
 shift
 export WINEPREFIX=$folder/prefix WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
 # Wine would otherwise offer to install its own .NET and browser engines, and look for a display: only a test
@@ -16,13 +16,28 @@ if [[ -n ${KORVALEN_WINE_DISPLAY:-} ]]; then export DISPLAY=$KORVALEN_WINE_DISPL
 # Wine finds the server of a prefix in the temporary folder: with another one (a test's own TMPDIR) a second
 # server would start on the same prefix, and read a registry the first has not written back yet.
 unset TMPDIR
+# What this script starts for a prefix (the server, the system services, the desktop) outlives the script
+# and its caller: it gets none of their descriptors, or a lock or pipe they held would stay held.
+close_descriptors() {
+  local fd
+  for fd in /proc/"$BASHPID"/fd/*; do
+    fd=${fd##*/}
+    if ((fd > 2)); then eval "exec $fd>&-"; fi
+  done
+}
+without_descriptors() {
+  (
+    close_descriptors
+    exec "$@"
+  ) </dev/null >/dev/null 2>&1
+}
 if [[ ! -f $WINEPREFIX/.korvalen-ready ]]; then
   mkdir -p "$folder"
   exec 9>"$folder/lock"
   flock 9
   if [[ ! -f $WINEPREFIX/.korvalen-ready ]]; then
     rm -rf "$WINEPREFIX"
-    wine wineboot -i </dev/null >/dev/null 2>&1
+    without_descriptors wine wineboot -i
     wineserver -w
     touch "$WINEPREFIX/.korvalen-ready"
   fi
@@ -37,17 +52,53 @@ if [[ -f $folder/servers.env ]]; then source "$folder/servers.env"; fi
 # display (or one where there was none) gets a new server. A display is told apart by its name and by its X
 # server's socket, since a test's next X server may take the number of the last one. wineserver says 0
 # when it started, 2 when one was running already.
+# Wine closes a desktop a second after its last program ends, and the next program that needs one starts the
+# desktop process again, which inherits that program's standard error and holds the caller's output open
+# until the desktop closes (a test of a tenth of a second then lasts as long as the tests around it). A
+# keeper program with no descriptors stays on the desktop for two minutes (tests/windows/desktop_keeper.cpp);
+# a new one starts before the last is one minute old, so the desktop lives while programs keep coming. The
+# keeper is built beside the test programs of the same build.
+keep_desktop() {
+  local keeper pid started now
+  keeper="$(dirname "$1")/../tests/korvalen-desktop-keeper.exe"
+  [[ -f $keeper ]] || return 0
+  exec 8>"$folder/keeper.lock"
+  flock 8
+  now=$(date +%s)
+  if read -r pid started <"$folder/keeper" 2>/dev/null && kill -0 "$pid" 2>/dev/null &&
+    ((now - started < 60)); then
+    exec 8>&-
+    return 0
+  fi
+  rm -f "$folder/keeper.ready"
+  (
+    close_descriptors
+    exec setsid wine "$keeper" 120 "Z:${folder//\//\\}\\keeper.ready"
+  ) </dev/null >/dev/null 2>&1 &
+  pid=$!
+  echo "$pid $now" >"$folder/keeper"
+  for _ in $(seq 100); do
+    if [[ -f $folder/keeper.ready ]] || ! kill -0 "$pid" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+  exec 8>&-
+}
 display=none
 if [[ -n ${DISPLAY:-} ]]; then
   number=${DISPLAY#*:}
   display="$DISPLAY $(stat -c %i.%Z "/tmp/.X11-unix/X${number%%.*}" 2>/dev/null || echo unknown)"
 fi
-if ! wineserver -p30 </dev/null >/dev/null 2>&1; then
-  if [[ "$(cat "$folder/server-display" 2>/dev/null)" == "$display" ]]; then exec wine "$@"; fi
+if ! without_descriptors wineserver -p30; then
+  if [[ "$(cat "$folder/server-display" 2>/dev/null)" == "$display" ]]; then
+    keep_desktop "$1"
+    exec wine "$@"
+  fi
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
-  wineserver -p30 </dev/null >/dev/null 2>&1 || true
+  without_descriptors wineserver -p30 || true
 fi
-echo "$display" >"$folder/server-display"
-wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+echo "$display" >"$folder/server-display.new"
+mv -f "$folder/server-display.new" "$folder/server-display"
+without_descriptors wine cmd /c exit || true
+keep_desktop "$1"
 exec wine "$@"
