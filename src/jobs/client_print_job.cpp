@@ -162,12 +162,13 @@ void PrintThroughDialog(PrintSession& session, const DocumentPaths& paths, std::
   const auto& list = printer.Printers();
   std::vector<std::string> names;
   for (int i = 0; i < list.Count(); ++i) names.push_back(list.Name(i));
-  auto choice = session.ui.ShowPrintDialog(names, {printer.PrinterIndex(), printer.Copies()});
+  auto choice = session.ui.ShowPrintDialog(names, {printer.PrinterIndex(), printer.Copies(), {}});
   if (!choice) {
     session.close_main_window();
     return;
   }
   printer.SetPrinterIndex(choice->printer_index);
+  printer.TakeDialogSettings(choice->settings);
   printer.SetCopies(choice->copies);
   session.PrintDialogUsed = true;
   if (content.size() > kSingleFilePrefix.size() && content.starts_with(kSingleFilePrefix)) {

@@ -33,7 +33,7 @@ class GtkBackend final : public UiBackend {
     int copies = initial.copies;
     if (module_->print_dialog(names.data(), static_cast<int>(names.size()), &selected, &copies) == 0)
       return std::nullopt;
-    return PrintDialogChoice{selected, copies};
+    return PrintDialogChoice{selected, copies, {}};
   }
   Answer Ask(std::string_view title, std::string_view text, Answer default_answer) override {
     int answer = module_->ask(std::string(title).c_str(), std::string(text).c_str(),

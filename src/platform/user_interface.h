@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +17,9 @@ enum class Answer { kOk, kCancel };
 struct PrintDialogChoice {
   int printer_index = 0;  // into the list the dialog was shown with
   int copies = 1;
+  // The chosen printer's settings as the system's dialog left them (a DEVMODE on Windows); empty where the
+  // dialog chooses none.
+  std::vector<std::byte> settings;
 };
 
 // One way of showing boxes to the user: the GTK module or the console. Every call is modal.

@@ -7,6 +7,7 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -298,6 +299,17 @@ HGLOBAL NamesOfPrinter(const std::wstring& printer) {
   return memory;
 }
 
+// The bytes of the DEVMODE the dialog chose, as the dialog left them; the printer layer reads them.
+std::vector<std::byte> ChosenSettings(HGLOBAL memory) {
+  if (memory == nullptr) return {};
+  const SIZE_T size = ::GlobalSize(memory);
+  const auto* bytes = static_cast<const std::byte*>(::GlobalLock(memory));
+  if (bytes == nullptr) return {};
+  std::vector<std::byte> settings(bytes, bytes + size);
+  ::GlobalUnlock(memory);
+  return settings;
+}
+
 std::optional<std::string> ChosenPrinter(HGLOBAL memory) {
   if (memory == nullptr) return std::nullopt;
   const LockedNames names(memory);
@@ -327,7 +339,8 @@ class Win32Backend final : public UiBackend {
     }
   }
 
-  // The system's own dialog, opened on the printer of `initial`; the copies are the program's to make.
+  // The system's own dialog, opened on the printer of `initial`; the copies are the program's to make, the
+  // other settings chosen there go to the printer layer.
   // A printer chosen there that is not in `printers` (installed since the list was made) has no index:
   // the job is not printed rather than printed elsewhere.
   std::optional<PrintDialogChoice> ShowPrintDialog(const std::vector<std::string>& printers,
@@ -353,7 +366,7 @@ class Win32Backend final : public UiBackend {
     const auto found = std::find(printers.begin(), printers.end(), *chosen);
     if (found == printers.end()) return std::nullopt;
     return PrintDialogChoice{static_cast<int>(found - printers.begin()),
-                             std::max(1, static_cast<int>(dialog.nCopies))};
+                             std::max(1, static_cast<int>(dialog.nCopies)), ChosenSettings(dialog.hDevMode)};
   }
 };
 

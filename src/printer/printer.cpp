@@ -154,6 +154,11 @@ void TPrinter::SetCopies(int count) {
   DoSetCopies(count < 1 ? 1 : count);
 }
 
+void TPrinter::TakeDialogSettings(std::span<const std::byte> settings) {
+  CheckPrinting(false);
+  if (!settings.empty() && !Printers().Empty()) DoTakeDialogSettings(settings);
+}
+
 int TPrinter::PageWidth() {
   if (Printers().Empty()) return 0;
   return PaperSize().PaperRect().WorkRect.Width();

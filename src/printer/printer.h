@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "printer/named_list.h"
@@ -80,6 +81,10 @@ class TPrinter {
   TDuplexMode Duplex() { return DoGetDuplex(); }
   void SetDuplex(TDuplexMode mode) { DoSetDuplex(mode); }
   TDuplexMode GetDefaultDuplex() { return DoGetDefaultDuplex(); }
+  // Takes over the settings that the system's print dialog chose for the selected printer (a DEVMODE on
+  // Windows), except a paper that the printer does not list: its default paper stays then. Settings made
+  // for another printer, or of a form this backend does not know, change nothing. Not while printing.
+  void TakeDialogSettings(std::span<const std::byte> settings);
 
   const std::string& Title() const { return title_; }
   void SetTitle(std::string title) { title_ = std::move(title); }
@@ -208,6 +213,7 @@ class TPrinter {
   virtual void DoDestroy();
   virtual TDuplexMode DoGetDuplex() { return TDuplexMode::OneSided; }
   virtual void DoSetDuplex(TDuplexMode mode) { (void)mode; }
+  virtual void DoTakeDialogSettings(std::span<const std::byte> settings) { (void)settings; }
   virtual int GetXDPI() { return 1; }
   virtual int GetYDPI() { return 1; }
   virtual void RawModeChanging() {}

@@ -1,11 +1,14 @@
 // TWinPrinter: the printer list, selection, the device context and the job settings of the selected printer.
 #include "printer/win_printer.h"
 
+#include <algorithm>
+#include <cstring>
 #include <cwchar>
 
 #include "platform/system_windows.h"
 #include "platform/wide_text_windows.h"
 #include "printer/gdi_canvas.h"
+#include "printer/paper_size.h"
 #include "printer/printer_error.h"
 #include "printer/printer_instance.h"
 
@@ -107,14 +110,49 @@ bool TWinPrinter::RefreshDevMode(TPrinterDevice& device) {
   if (size <= 0) return false;
   SpoolerBuffer stored = GetPrinterInfo(handle_.get(), 2);
   DEVMODEW* defaults = stored.empty() ? nullptr : InfoOf<PRINTER_INFO_2W>(stored)->pDevMode;
-  SpoolerBuffer devmode((static_cast<std::size_t>(size) + sizeof(std::max_align_t) - 1) /
-                        sizeof(std::max_align_t));
+  SpoolerBuffer devmode = SpoolerBufferOf(static_cast<std::size_t>(size));
   auto* out = reinterpret_cast<DEVMODEW*>(devmode.data());
   const DWORD mode = defaults != nullptr ? DM_IN_BUFFER | DM_OUT_BUFFER : DM_OUT_BUFFER;
   if (::DocumentPropertiesW(nullptr, handle_.get(), name.data(), out, defaults, mode) != IDOK) return false;
   device.DevMode = std::move(devmode);
   device.DevModeSize = size;
   return true;
+}
+
+// The driver merges the dialog's DEVMODE into a whole one of its own, as it does the stored defaults. Only
+// what the bytes hold is read: a DEVMODE whose stated sizes fit in them, made for this printer.
+void TWinPrinter::DoTakeDialogSettings(std::span<const std::byte> settings) {
+  TPrinterDevice* device = Device();
+  if (device == nullptr || device->DevMode.empty() || !handle_) return;
+  constexpr std::size_t kFixedPart = offsetof(DEVMODEW, dmFields) + sizeof(DWORD);
+  if (settings.size() < kFixedPart) return;
+  DEVMODEW head{};
+  std::memcpy(&head, settings.data(), kFixedPart);
+  const std::size_t size = std::size_t{head.dmSize} + head.dmDriverExtra;
+  if (head.dmSize < kFixedPart || size > settings.size() ||
+      TextOf(head.dmDeviceName, kDevModeNameLength) != device->Device) {
+    return;
+  }
+  SpoolerBuffer chosen = SpoolerBufferOf(size);
+  std::memcpy(chosen.data(), settings.data(), size);
+  auto* in = reinterpret_cast<DEVMODEW*>(chosen.data());
+  std::wstring name = platform::Widen(device->Name);
+  SpoolerBuffer merged = SpoolerBufferOf(static_cast<std::size_t>(device->DevModeSize));
+  auto* out = reinterpret_cast<DEVMODEW*>(merged.data());
+  if (::DocumentPropertiesW(nullptr, handle_.get(), name.data(), out, in, DM_IN_BUFFER | DM_OUT_BUFFER) !=
+      IDOK) {
+    return;
+  }
+  SettingsChanging();
+  device->DevMode = std::move(merged);
+  DEVMODEW* taken = DevMode();
+  const CodeList& papers = PaperSize().SupportedPaperList();
+  if (std::none_of(papers.begin(), papers.end(),
+                   [&](const auto& paper) { return paper.object == taken->dmPaperSize; })) {
+    taken->dmFields |= DM_PAPERSIZE;
+    taken->dmPaperSize = device->DefaultPaper;
+  }
+  SettingsChanged();
 }
 
 void TWinPrinter::PrinterSelected() {

@@ -83,6 +83,7 @@ class TWinPrinter : public TPrinter {
   void DoDestroy() override;
   TDuplexMode DoGetDuplex() override;
   void DoSetDuplex(TDuplexMode mode) override;
+  void DoTakeDialogSettings(std::span<const std::byte> settings) override;
   int GetXDPI() override;
   int GetYDPI() override;
   void RawModeChanging() override;

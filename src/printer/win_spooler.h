@@ -32,6 +32,11 @@ SpoolerHandle OpenSpoolerPrinter(const std::string& name);
 // driver's part), aligned for any of them.
 using SpoolerBuffer = std::vector<std::max_align_t>;
 
+// A buffer of at least `bytes` bytes, zeroed.
+inline SpoolerBuffer SpoolerBufferOf(std::size_t bytes) {
+  return SpoolerBuffer((bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
+}
+
 // GetPrinterW at `level`: the answer, or an empty buffer when the call fails (GetLastError tells why).
 SpoolerBuffer GetPrinterInfo(HANDLE printer, DWORD level);
 

@@ -4,8 +4,12 @@
 //   korvalen-printer-probe.exe list                          the printers, the default first, one a line
 //   korvalen-printer-probe.exe raw <printer> <file> <title>  sends the file's bytes as a raw document
 //   korvalen-printer-probe.exe draw <printer> <text> [copies=N] [paper=P] [bin=B] [duplex=D] [landscape]
+//                                [dialog=<printer>:<paper code>:<orientation code>]
 //                                                             one drawn page with the text, after the
-//                                                             settings; prints the settings read back
+//                                                             settings; prints the settings read back.
+//                                                             dialog= hands over the named printer's
+//                                                             DEVMODE with that paper and orientation,
+//                                                             as the print dialog does
 //   korvalen-printer-probe.exe facts <printer>               facts the reports do not send and the font
 //                                                             families, one a line
 //   korvalen-printer-probe.exe default <printer>             makes it the default; prints the first printer
@@ -16,6 +20,9 @@
 //                                                             putting it back
 //
 // Failures print the printer layer's message on standard error and end with 1.
+#include "printer/win_spooler.h"
+// The headers below see the plain names that the spooler header takes back from the system's macros.
+#include <cstddef>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -69,6 +76,28 @@ const char* DuplexName(TDuplexMode mode) {
   }
 }
 
+// The DEVMODE that the print dialog would hand over after the user chose a paper and an orientation for
+// `printer`: its driver's settings with those two changed.
+std::vector<std::byte> DialogSettings(const std::string& word) {
+  const size_t paper_at = word.find(':', 7);
+  const size_t orientation_at = word.find(':', paper_at + 1);
+  std::wstring name = korvalen::platform::Widen(word.substr(7, paper_at - 7));
+  const korvalen::printer::SpoolerHandle handle =
+      korvalen::printer::OpenSpoolerPrinter(word.substr(7, paper_at - 7));
+  const LONG size = ::DocumentPropertiesW(nullptr, handle.get(), name.data(), nullptr, nullptr, 0);
+  if (!handle || size <= 0) throw std::runtime_error("no settings for " + word);
+  korvalen::printer::SpoolerBuffer buffer = korvalen::printer::SpoolerBufferOf(static_cast<size_t>(size));
+  auto* devmode = reinterpret_cast<DEVMODEW*>(buffer.data());
+  if (::DocumentPropertiesW(nullptr, handle.get(), name.data(), devmode, nullptr, DM_OUT_BUFFER) != IDOK)
+    throw std::runtime_error("no settings for " + word);
+  devmode->dmFields |= korvalen::printer::DM_PAPERSIZE | korvalen::printer::DM_ORIENTATION;
+  devmode->dmPaperSize =
+      static_cast<short>(std::stoi(word.substr(paper_at + 1, orientation_at - paper_at - 1)));
+  devmode->dmOrientation = static_cast<short>(std::stoi(word.substr(orientation_at + 1)));
+  const auto* bytes = reinterpret_cast<const std::byte*>(buffer.data());
+  return {bytes, bytes + size};
+}
+
 int Draw(TPrinter& printer, const std::vector<std::string>& words) {
   Select(printer, words[1]);
   printer.SetRawMode(false);
@@ -76,6 +105,7 @@ int Draw(TPrinter& printer, const std::vector<std::string>& words) {
   for (size_t i = 3; i < words.size(); ++i) {
     const std::string& word = words[i];
     const std::string value = word.substr(word.find('=') + 1);
+    if (word.starts_with("dialog=")) printer.TakeDialogSettings(DialogSettings(word));
     if (word.starts_with("copies=")) printer.SetCopies(std::stoi(value));
     if (word.starts_with("paper=")) printer.PaperSize().SetPaperName(value);
     if (word.starts_with("bin=")) printer.SetBinName(value);

@@ -22,7 +22,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (words.size() >= 4 && words[0] == "print-dialog") {
     const std::vector<std::string> printers(words.begin() + 3, words.end());
-    const auto choice = ui.ShowPrintDialog(printers, {std::stoi(words[1]), std::stoi(words[2])});
+    const auto choice = ui.ShowPrintDialog(printers, {std::stoi(words[1]), std::stoi(words[2]), {}});
     if (choice)
       std::cout << choice->printer_index << " " << choice->copies << std::endl;
     else

@@ -137,7 +137,7 @@ TEST_F(JobsTest, AConfirmedPrintDialogPrintsOnTheChosenPrinterWithItsCopies) {
   for (int i = 0; i < printer_.get().Printers().Count(); ++i)
     if (printer_.get().Printers().Name(i) == "jobs-dialog") index = i;
   ASSERT_GE(index, 0);
-  ui_.ChooseInPrintDialog(platform::PrintDialogChoice{index, 2});
+  ui_.ChooseInPrintDialog(platform::PrintDialogChoice{index, 2, {}});
   Run(MakeJob("chosen", 5));
   auto jobs = capture.WaitForNew(2);
   EXPECT_EQ(jobs[0].data, "chosen");

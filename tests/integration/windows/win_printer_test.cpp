@@ -84,6 +84,33 @@ TEST_F(WinPrinter, DrawnTextAndTheJobSettingsReachTheQueue) {
   EXPECT_NE(text.out.find("Drawn on the device context"), std::string::npos) << text.out << text.err;
 }
 
+// The print dialog hands over the chosen printer's DEVMODE. Its settings reach the job, except a paper that
+// the printer does not list, which gives way to the printer's default; a DEVMODE made for another printer
+// changes nothing.
+TEST_F(WinPrinter, TheSettingsChosenInThePrintDialogReachTheJob) {
+  struct Case {
+    std::vector<std::string> settings;  // in order; dialog=<printer>:<DMPAPER_*>:<DMORIENT_*>
+    std::string paper, landscape, page_size;
+  };
+  const Case cases[] = {
+      {{"dialog=office-600:5:2"}, "US Legal", "yes", "PageSize=Legal"},
+      {{"paper=US Letter", "dialog=office-600:11:1"}, "A4", "no", "PageSize=A4"},  // A5: not listed
+      {{"paper=US Letter", "dialog=raw-capture:5:2"}, "US Letter", "no", "PageSize=Letter"},
+  };
+  CaptureFolder capture(test_env_, "office-600");
+  for (const Case& c : cases) {
+    std::vector<std::string> words = {"draw", "office-600", "Chosen in the dialog"};
+    words.insert(words.end(), c.settings.begin(), c.settings.end());
+    const ProcessResult r = Probe(words);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string read_back = Lines(r.out).at(0);
+    EXPECT_NE(read_back.find(" paper=" + c.paper + " "), std::string::npos) << read_back;
+    EXPECT_NE(read_back.find(" landscape=" + c.landscape), std::string::npos) << read_back;
+    const std::vector<CapturedJob> jobs = capture.WaitForNew(1);
+    EXPECT_TRUE(jobs[0].HasOption(c.page_size)) << c.page_size << " not in " << jobs[0].options;
+  }
+}
+
 // What the job paths ask of a printer beyond the reports. Wine's driver names no manufacturer, so that fact
 // is left to a Windows machine; the fonts are the system's, which Wine takes from fontconfig.
 TEST_F(WinPrinter, TheFactsAndFontsOfAPrinter) {
