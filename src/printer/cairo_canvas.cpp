@@ -295,6 +295,19 @@ void TCairoCanvas::StretchDraw(const TRect& rect, cairo_surface_t* image) {
   cairo_restore(context_);
 }
 
+void TCairoCanvas::StretchDraw(const TRect& rect, const TPixelImage& image) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height)) {
+    return Changing();
+  }
+  // cairo only reads the pixels, and its snapshot for the document copies them before the surface goes.
+  auto* data = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.pixels.data()));
+  const CairoSurfacePtr surface(cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, image.width,
+                                                                    image.height, image.width * 4));
+  StretchDraw(rect, surface.get());
+  cairo_surface_finish(surface.get());
+}
+
 TCairoCanvas& CairoCanvas(TPrinter& printer) {
   auto* canvas = dynamic_cast<TCairoCanvas*>(&printer.Canvas());
   if (canvas == nullptr) throw std::logic_error("The printer does not draw with cairo");

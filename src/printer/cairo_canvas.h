@@ -40,6 +40,7 @@ class TCairoCanvas : public TPrinterCanvas {
   // Draws the whole image scaled into the rectangle; the image stays an image in the output (no resampling
   // by us), so memory follows the image's own size, not the printer's resolution.
   void StretchDraw(const TRect& rect, cairo_surface_t* image);
+  void StretchDraw(const TRect& rect, const TPixelImage& image) override;
   // Whether the current job's document keeps compressed image data attached to a bitmap
   // (cairo_surface_set_mime_data) as it is, instead of the bitmap's pixels: true for PDF (a document that
   // places pages is one), false outside a job.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cwchar>
+#include <vector>
 
 #include "platform/wide_text_windows.h"
 #include "printer/printer.h"
@@ -32,6 +34,19 @@ class Selected {
 // The job files' colours are red + green * 256 + blue * 65536: the layout of a COLORREF.
 COLORREF ColorOf(TColor color) {
   return static_cast<COLORREF>(color & 0xFFFFFF);
+}
+
+// Pixels of an image are handed to GDI a band of rows at a time, at most this many: only one band's copy
+// is held besides the image.
+constexpr int kBandPixels = 1 << 18;
+
+// GDI copies pixels without blending them: premultiplied colour laid on white paper.
+uint32_t OnPaper(uint32_t pixel) {
+  const uint32_t paper = 0xFF - (pixel >> 24);
+  const auto channel = [&](int shift) {
+    return std::min<uint32_t>(((pixel >> shift) & 0xFF) + paper, 0xFF) << shift;
+  };
+  return channel(16) | channel(8) | channel(0);
 }
 
 RECT RectOf(const TRect& rect) {
@@ -163,6 +178,39 @@ void TGdiCanvas::LineTo(int x, int y) {
   ::LineTo(context_, x, y);
   pen_x_ = x;
   pen_y_ = y;
+}
+
+// Each band is drawn on its share of the rectangle; the shares meet where the rounding of the one ends the
+// other, so no line of the page is left out or drawn twice.
+void TGdiCanvas::StretchDraw(const TRect& rect, const TPixelImage& image) {
+  Changing();
+  const auto width = static_cast<std::size_t>(std::max(image.width, 0));
+  if (image.width <= 0 || image.height <= 0 || rect.Width() == 0 || rect.Height() == 0 ||
+      image.pixels.size() != width * static_cast<std::size_t>(image.height)) {
+    return;
+  }
+  ::SetStretchBltMode(context_, HALFTONE);
+  ::SetBrushOrgEx(context_, 0, 0, nullptr);
+  const int band_rows = std::max(1, kBandPixels / image.width);
+  std::vector<uint32_t> band;
+  for (int top = 0; top < image.height; top += band_rows) {
+    const int rows = std::min(band_rows, image.height - top);
+    const auto first =
+        image.pixels.begin() + static_cast<std::ptrdiff_t>(width * static_cast<std::size_t>(top));
+    band.assign(first, first + static_cast<std::ptrdiff_t>(width * static_cast<std::size_t>(rows)));
+    std::transform(band.begin(), band.end(), band.begin(), OnPaper);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = image.width;
+    info.bmiHeader.biHeight = -rows;  // rows from the top
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    const int y = rect.Top + ::MulDiv(rect.Height(), top, image.height);
+    const int bottom = rect.Top + ::MulDiv(rect.Height(), top + rows, image.height);
+    ::StretchDIBits(context_, rect.Left, y, rect.Width(), bottom - y, 0, 0, image.width, rows, band.data(),
+                    &info, DIB_RGB_COLORS, SRCCOPY);
+  }
 }
 
 }  // namespace korvalen::printer

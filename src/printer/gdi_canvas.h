@@ -36,6 +36,7 @@ class TGdiCanvas : public TPrinterCanvas {
   void Rectangle(const TRect& rect) override;
   void MoveTo(int x, int y) override;
   void LineTo(int x, int y) override;
+  void StretchDraw(const TRect& rect, const TPixelImage& image) override;
 
  protected:
   // Also asks the printer to make its context when none is attached.

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "printer/pixel_image.h"
 #include "printer/printer_types.h"
 
 namespace korvalen::printer {
@@ -78,6 +79,9 @@ class TPrinterCanvas {
   virtual void Rectangle(const TRect& rect) = 0;
   virtual void MoveTo(int x, int y) = 0;
   virtual void LineTo(int x, int y) = 0;
+  // The image scaled to fill `rect`; its transparent parts show the paper. An empty image or rectangle
+  // draws nothing.
+  virtual void StretchDraw(const TRect& rect, const TPixelImage& image) = 0;
 
  protected:
   // Runs before every drawing operation: raises unless the owning printer prints.

@@ -10,6 +10,11 @@
 //                                                             dialog= hands over the named printer's
 //                                                             DEVMODE with that paper and orientation,
 //                                                             as the print dialog does
+//   korvalen-printer-probe.exe image <printer>               one page filled with a test image of 256 by
+//                                                             1200 pixels, two bands for GDI: left half
+//                                                             red, green and blue from row 0, 400 and 1024;
+//                                                             right half transparent, half-transparent
+//                                                             black and black from the same rows
 //   korvalen-printer-probe.exe facts <printer>               facts the reports do not send and the font
 //                                                             families, one a line
 //   korvalen-printer-probe.exe default <printer>             makes it the default; prints the first printer
@@ -23,6 +28,7 @@
 #include "printer/win_spooler.h"
 // The headers below see the plain names that the spooler header takes back from the system's macros.
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -132,6 +138,31 @@ int Draw(TPrinter& printer, const std::vector<std::string>& words) {
   return 0;
 }
 
+korvalen::printer::TPixelImage TestImage() {
+  korvalen::printer::TPixelImage image{256, 1200, {}};
+  image.pixels.reserve(256 * 1200);
+  for (int y = 0; y < image.height; ++y) {
+    const int part = y < 400 ? 0 : y < 1024 ? 1 : 2;
+    for (int x = 0; x < image.width; ++x) {
+      const uint32_t left[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+      const uint32_t right[] = {0x00000000, 0x80000000, 0xFF000000};
+      image.pixels.push_back(x < image.width / 2 ? left[part] : right[part]);
+    }
+  }
+  return image;
+}
+
+int Image(TPrinter& printer, const std::string& name) {
+  Select(printer, name);
+  printer.SetRawMode(false);
+  printer.SetTitle("probe image");
+  printer.BeginDoc();
+  printer.Canvas().StretchDraw({0, 0, printer.PageWidth(), printer.PageHeight()}, TestImage());
+  printer.EndDoc();
+  Print("page " + std::to_string(printer.PageWidth()) + "x" + std::to_string(printer.PageHeight()));
+  return 0;
+}
+
 int Run(const std::vector<std::string>& words) {
   korvalen::printer::ProcessPrinter process_printer;
   TPrinter& printer = process_printer.get();
@@ -150,6 +181,7 @@ int Run(const std::vector<std::string>& words) {
   }
   if (words.size() == 4 && words[0] == "raw") return Raw(printer, words[1], words[2], words[3]);
   if (words.size() >= 3 && words[0] == "draw") return Draw(printer, words);
+  if (words.size() == 2 && words[0] == "image") return Image(printer, words[1]);
   if (words.size() == 2 && words[0] == "default") {
     Print(printer.Printers().Empty() ? "" : printer.Printers().Name(0));
     if (!korvalen::printer::SetDefaultPrinter(words[1])) return 1;

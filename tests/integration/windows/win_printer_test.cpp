@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 
+#include "fixtures/pdf/pdf_fixtures.h"
 #include "support/cups_capture.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -108,6 +110,41 @@ TEST_F(WinPrinter, TheSettingsChosenInThePrintDialogReachTheJob) {
     EXPECT_NE(read_back.find(" landscape=" + c.landscape), std::string::npos) << read_back;
     const std::vector<CapturedJob> jobs = capture.WaitForNew(1);
     EXPECT_TRUE(jobs[0].HasOption(c.page_size)) << c.page_size << " not in " << jobs[0].options;
+  }
+}
+
+// An image reaches the page through StretchDIBits in two bands, its transparent parts showing the paper.
+// The colours are read from the page that CUPS makes, in the middle of each part of the test image; the
+// printer prints in black and white, so red, green and blue arrive as their greys.
+TEST_F(WinPrinter, AnImageIsStretchedOntoThePageBandByBand) {
+  CaptureFolder capture(test_env_, "office-600");
+  const ProcessResult r = Probe({"image", "office-600"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  int printable_width = 0, printable_height = 0;
+  ASSERT_EQ(std::sscanf(Lines(r.out).at(0).c_str(), "page %dx%d", &printable_width, &printable_height), 2)
+      << r.out;
+  WriteFile(temp_ / "image.pdf", capture.WaitForNew(1)[0].data);
+  constexpr int kDpi = 50, kDeviceDpi = 600;
+  const Raster page = RasterisePage(temp_ / "image.pdf", 1, kDpi);
+  // The printable area lies in the middle of the paper; `x` and `y` are fractions of it.
+  const auto at = [&](double x, double y) {
+    const double left = (page.width * kDeviceDpi / kDpi - printable_width) / 2.0;
+    const double top = (page.height * kDeviceDpi / kDpi - printable_height) / 2.0;
+    return page.At(static_cast<int>((left + x * printable_width) * kDpi / kDeviceDpi),
+                   static_cast<int>((top + y * printable_height) * kDpi / kDeviceDpi));
+  };
+  struct Spot {
+    double x, y;  // rows 200, 700 and 1112 of 1200: the second band starts at row 1024
+    uint32_t colour;
+  };
+  for (const Spot& spot : {Spot{0.25, 200 / 1200.0, 0x4C4C4C}, Spot{0.25, 700 / 1200.0, 0x969696},
+                           Spot{0.25, 1112 / 1200.0, 0x1D1D1D}, Spot{0.75, 200 / 1200.0, 0xFFFFFF},
+                           Spot{0.75, 700 / 1200.0, 0x7F7F7F}, Spot{0.75, 1112 / 1200.0, 0x000000}}) {
+    const uint32_t seen = at(spot.x, spot.y);
+    for (int shift : {16, 8, 0}) {
+      EXPECT_NEAR(static_cast<int>(seen >> shift & 0xFF), static_cast<int>(spot.colour >> shift & 0xFF), 24)
+          << std::hex << "at " << spot.x << "," << spot.y << ": 0x" << seen << " for 0x" << spot.colour;
+    }
   }
 }
 

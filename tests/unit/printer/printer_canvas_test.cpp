@@ -97,6 +97,22 @@ TEST(PrinterCanvas, StretchesAnImageIntoARectangle) {
   EXPECT_EQ(Pixel(image.surface.get(), 115, 115), 0xFFFFFFu);
 }
 
+TEST(PrinterCanvas, StretchesPixelsIntoARectangleWithTheirTransparentPartsShowingThePaper) {
+  const TPixelImage pixels{2, 2, {0xFFFF0000, 0xFF00FF00, 0x80000000, 0x00000000}};
+  Surface image = WhiteImage(200, 200);
+  RecordingPrinter printer(Printer(72));
+  printer.BeginDoc();
+  CairoCanvas(printer).Attach(image.context.get(), 72, 72, 0, 0);
+  printer.Canvas().StretchDraw({10, 10, 110, 110}, pixels);
+  printer.Canvas().StretchDraw({150, 150, 190, 190}, TPixelImage{2, 2, {0xFF000000}});  // too few pixels
+  printer.EndDoc();
+  EXPECT_EQ(Pixel(image.surface.get(), 20, 20), 0xFF0000u);
+  EXPECT_EQ(Pixel(image.surface.get(), 100, 20), 0x00FF00u);
+  EXPECT_EQ(Pixel(image.surface.get(), 20, 100) & 0xFF, 0x7Fu);  // half black on white
+  EXPECT_EQ(Pixel(image.surface.get(), 100, 100), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(image.surface.get(), 170, 170), 0xFFFFFFu);
+}
+
 TEST(PrinterCanvas, DrawingOutsideAJobIsRefused) {
   Surface image = WhiteImage(10, 10);
   Surface picture(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1));
