@@ -142,5 +142,38 @@ TEST(Win32Boxes, APrintJobGoesToThePrinterChosenInItsDialog) {
   EXPECT_EQ(jobs[0].data, "dialog label\n");
 }
 
+// A drawn job through the print dialog, where the user picks another paper and landscape in the printer's
+// properties: the job is made with them.
+TEST(Win32Boxes, TheSettingsChosenInThePrintDialogReachTheJob) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Ready()) << "Xvfb did not come up";
+  const TestEnv env = TestEnv::Load();
+  ASSERT_EQ(env.DefaultQueue(), "office-600");  // the dialog starts on the default
+  CaptureFolder capture(env, "office-600");
+  TempDir temp;
+  std::map<std::string, std::string> environment = ProgramEnvironment(temp);
+  environment.erase("KORVALEN_CONSOLE_UI");
+  environment["KORVALEN_WINE_DISPLAY"] = display.Environment().at("DISPLAY");
+  const std::string text = "qvbPF:chosen.wtxt|0|0|Arial|12|0|0|0|0|000000|1|1|1|1\nChosen in the dialog\n";
+  JobServer server(nlohmann::json::array(
+      {{{"path", "/job"}, {"body_base64", Base64Encode(SingleJob(text, PrinterRecord(5)))}}}));
+  std::vector<std::string> argv = ProgramCommand();
+  argv.push_back("korvalenvi:" + server.Url("/job?id=6"));
+  BackgroundProcess program(argv, environment);
+
+  const std::string dialog = display.WaitForWindow("Print");
+  ASSERT_NE(dialog, "") << "no print dialog";
+  EXPECT_TRUE(display.Keys(dialog, {"alt+p"}));  // Properties
+  const std::string properties = display.WaitForWindow("Options");
+  ASSERT_NE(properties, "") << "no printer properties";
+  // The papers are listed as the printer's: A4, US Letter, US Legal.
+  EXPECT_TRUE(display.Keys(properties, {"End", "alt+l", "Return"}));
+  EXPECT_TRUE(display.Keys(dialog, {"Return"}));
+  EXPECT_EQ(program.Wait(std::chrono::seconds(60)), 0);
+  const std::vector<CapturedJob> jobs = capture.WaitForNew(1);
+  EXPECT_EQ(jobs[0].info["title"], "chosen.wtxt");
+  EXPECT_TRUE(jobs[0].HasOption("PageSize=Legal")) << jobs[0].options;
+}
+
 }  // namespace
 }  // namespace korvalen::test
