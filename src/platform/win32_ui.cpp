@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/unique_handle.h"
+#include "platform/com_apartment_windows.h"
 #include "platform/wide_text_windows.h"
 
 namespace korvalen::platform {
@@ -196,20 +197,6 @@ bool RunReportWindow(const std::wstring& title, const std::wstring& text) {
 
 // ---- The print dialog ----
 
-// The print dialog's general page shows the printers folder, which needs COM on this thread.
-class ComApartment {
- public:
-  ComApartment() : initialized_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ~ComApartment() {
-    if (initialized_) ::CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
- private:
-  bool initialized_;
-};
-
 // The print dialog opens behind the window that had the focus and at its invisible owner's corner: nothing
 // of the program is on screen to bring it forward. While the object lives, each top-level dialog this thread
 // opens comes up in front, in the middle of the screen.
@@ -345,7 +332,7 @@ class Win32Backend final : public UiBackend {
   // the job is not printed rather than printed elsewhere.
   std::optional<PrintDialogChoice> ShowPrintDialog(const std::vector<std::string>& printers,
                                                    const PrintDialogChoice& initial) override {
-    const ComApartment com;
+    const ComApartment com;  // the dialog's general page shows the printers folder
     // The dialog must have an owner; the program has no window to give it.
     const UniqueWindow owner(::CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0,
                                                nullptr, nullptr, ThisModule(), nullptr));

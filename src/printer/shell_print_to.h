@@ -5,10 +5,11 @@
 
 namespace korvalen::printer {
 
-// Prints a file of a type that no document path of the program handles by giving it to the spooler for the
-// named printer, which picks the filters for the file's type: one job with the copies as its option, started
-// and not waited for. Like the desktop's "print to" of a file, it reports nothing: a type no filter handles
-// prints nothing.
+// Prints a file of a type that no document path of the program handles, the system's way, started and not
+// waited for: on Windows the program associated with the type runs its "printto" verb once per copy; on
+// Linux the spooler takes the file as one job with the copies as its option, and its filters for the type
+// play the part of that program. Like the desktop's "print to" of a file, it reports nothing: a type that
+// nothing handles prints nothing.
 void ShellPrintTo(const std::filesystem::path& path, const std::string& printer_name, int copies);
 
 // Whether the outside program may still read the file after ShellPrintTo returned.

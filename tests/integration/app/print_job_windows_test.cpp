@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "common/base64.h"
 #include "support/cups_capture.h"
 #include "support/job_container.h"
@@ -52,6 +57,22 @@ class WindowsPrintJob : public testing::Test {
   CaptureFolder raw_{env_, "raw-capture"};
   TcpListener tcp_;
 };
+
+// Makes the prefix run the recorder (tests/windows/print_to_recorder.cpp) for the "printto" verb of files
+// with the extension, as an installed program registers its file type.
+void RegisterPrintToRecorder(const std::string& extension) {
+  const std::vector<std::string> recorder = WindowsToolCommand("korvalen-print-to-recorder.exe");
+  std::string program = "Z:" + recorder[2];
+  std::replace(program.begin(), program.end(), '/', '\\');
+  const std::vector<std::pair<std::string, std::string>> keys = {
+      {"HKCR\\" + extension, "Korvalen.PrintToTest"},
+      {"HKCR\\Korvalen.PrintToTest\\shell\\printto\\command", "\"" + program + "\" \"%1\" \"%2\""}};
+  for (const auto& [key, value] : keys) {
+    const ProcessResult result =
+        RunProcess({recorder[0], recorder[1], "reg", "add", key, "/ve", "/d", value, "/f"}, ProcessOptions{});
+    ASSERT_EQ(result.exit_code, 0) << key << ": " << result.err;
+  }
+}
 
 TEST_F(WindowsPrintJob, RawJobsReachTheSpoolerAndTheTcpPrinterCopyByCopy) {
   ProcessResult run =
@@ -130,6 +151,28 @@ TEST_F(WindowsPrintJob, WhatCannotPrintIsReportedAndNothingArrives) {
   EXPECT_TRUE(raw_.NewOnceDrained().empty());
   EXPECT_TRUE(tcp_.Waiting().empty());
   EXPECT_EQ(ReadFile(temp_ / "precious"), "keep me");
+}
+
+// A file of a type that no document path handles goes to the program the system associates with it,
+// through the "printto" verb with the printer's name as one word: once per copy, and the file stays for the
+// program to read.
+TEST_F(WindowsPrintJob, AFileOfAnotherTypeGoesToItsAssociatedProgramOncePerCopy) {
+  RegisterPrintToRecorder(".kvprint");
+  const std::filesystem::path log = temp_ / "print-to.log";
+  environment_["KORVALEN_TEST_PRINT_TO_LOG"] = "Z:" + log.string();
+  const ProcessResult run =
+      Print(SingleJob("qvbPF:notePFC=3.kvprint|some bytes", PrinterRecord(1, "office-600")));
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exit_code, 0);
+  // The shell does not wait for the program.
+  std::string lines;
+  for (int tries = 0; tries < 200 && std::count(lines.begin(), lines.end(), '\n') < 3; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (std::filesystem::exists(log)) lines = ReadFile(log);
+  }
+  std::string expected;
+  for (int copy = 0; copy < 3; ++copy) expected += "note.kvprint|office-600|2|readable\n";
+  EXPECT_EQ(lines, expected);
 }
 
 }  // namespace
