@@ -58,6 +58,13 @@ cmake_package() {
   touch "$prefix/.$stamp"
 }
 
+# The licence of a library that the program's package carries, as Debian states it for the source package.
+licence() {
+  local source=$1
+  mkdir -p "$prefix/share/licenses/$(basename "$source")"
+  cp "$source/debian/copyright" "$prefix/share/licenses/$(basename "$source")/copyright"
+}
+
 ensure_deb_src
 pugixml=$(debian_source pugixml)
 libzip=$(debian_source libzip)
@@ -74,6 +81,8 @@ cmake_package "$libzip" "$(basename "$libzip")" -DZLIB_LIBRARY=/usr/x86_64-w64-m
   -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=ON -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF \
   -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
 # Debian's googletest package installs its source for exactly this use.
+licence "$pugixml"
+licence "$libzip"
 cmake_package /usr/src/googletest "googletest-$googletest_version" -Dgtest_disable_pthreads=OFF
 
 echo "$prefix"

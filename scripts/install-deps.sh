@@ -5,8 +5,8 @@
 #   scripts/install-deps.sh [--office] [--dry-run]
 #
 #   --office    also the office suite parts that the office tests drive (about 300 MB)
-#   --windows   also the Windows cross-build and Wine (64-bit only: with wine32 present, wine picks the
-#               32-bit loader, which these kernels cannot run)
+#   --windows   also the Windows cross-build, Wine and the installer maker (Wine 64-bit only: with wine32
+#               present, wine picks the 32-bit loader, which these kernels cannot run)
 #   --dry-run   only list what is missing; exit 0 when nothing is, 1 otherwise
 set -euo pipefail
 
@@ -27,7 +27,7 @@ test_packages=(
 # The -nogui variants of core alone carry no printing code: writer and calc must be there too.
 office_packages=(libreoffice-core libreoffice-writer-nogui libreoffice-calc-nogui python3-uno)
 # The sources of the libraries that Debian has no mingw-w64 build of come with apt-get source (dpkg-dev).
-windows_packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev googletest)
+windows_packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev googletest nsis)
 
 office=0
 windows=0

@@ -1,0 +1,98 @@
+// The Windows package under Wine, in a prefix of its own as on a computer that never had the program:
+// installed without a window, it prints a job from a korvalenvi: link that the system hands to it, and its
+// uninstaller takes away everything it added.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "common/base64.h"
+#include "support/cups_capture.h"
+#include "support/job_container.h"
+#include "support/job_server.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+#include "support/test_env.h"
+#include "support/windows_program.h"
+
+namespace korvalen::test {
+namespace {
+
+// A Wine folder for the test alone; its server and programs end with the test.
+class OwnPrefix {
+ public:
+  explicit OwnPrefix(const TempDir& temp) : folder_(temp / "wine") {}
+  ~OwnPrefix() {
+    ProcessOptions options;
+    options.env = BaseEnvironment();
+    options.env["WINEPREFIX"] = (folder_ / "prefix").string();
+    RunProcess({"wineserver", "-k"}, options);
+  }
+  OwnPrefix(const OwnPrefix&) = delete;
+  OwnPrefix& operator=(const OwnPrefix&) = delete;
+
+  ProcessResult Run(const std::vector<std::string>& arguments,
+                    std::map<std::string, std::string> env = BaseEnvironment()) const {
+    std::vector<std::string> argv = {WindowsToolCommand("")[0], folder_.string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ProcessOptions options;
+    options.env = std::move(env);
+    options.timeout = std::chrono::seconds(120);
+    return RunProcess(argv, options);
+  }
+  std::filesystem::path ProgramFolder() const {
+    return folder_ / "prefix" / "drive_c" / "Program Files" / "Korvalen";
+  }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+bool WaitUntilGone(const std::filesystem::path& path) {
+  for (int tries = 0; tries < 300 && std::filesystem::exists(path); ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return !std::filesystem::exists(path);
+}
+
+TEST(WindowsPackage, InstallsPrintsFromALinkAndUninstallsWithoutATrace) {
+  const char* bin = std::getenv("KORVALEN_WINDOWS_BIN_DIR");
+  ASSERT_NE(bin, nullptr);
+  const std::filesystem::path package = std::filesystem::path(bin).parent_path() / KORVALEN_PACKAGE_FILE;
+  ASSERT_TRUE(std::filesystem::exists(package)) << package;
+  TempDir temp;
+  const OwnPrefix prefix(temp);
+
+  const ProcessResult install = prefix.Run({package.string(), "/S"});
+  ASSERT_EQ(install.exit_code, 0) << install.err;
+  const std::filesystem::path folder = prefix.ProgramFolder();
+  for (const char* file : {"korvalen.exe", "korvalen-printing.dll", "korvalen-reports.dll", "uninstall.exe",
+                           "licenses/libzip-1.7.3-1/copyright", "licenses/mingw-w64-common/copyright"})
+    EXPECT_TRUE(std::filesystem::exists(folder / file)) << file;
+  const ProcessResult handler = prefix.Run({"reg", "query", "HKCR\\korvalenvi\\shell\\open\\command"});
+  EXPECT_NE(handler.out.find("\"C:\\Program Files\\Korvalen\\korvalen.exe\" \"%1\""), std::string::npos)
+      << handler.out;
+
+  // The link goes to the system, as a browser hands it over, and the system starts the program for it.
+  CaptureFolder capture(TestEnv::Load(), "raw-capture");
+  JobServer server(nlohmann::json::array(
+      {{{"path", "/job"},
+        {"body_base64", Base64Encode(SingleJob("installed label\n", PrinterRecord(1, "raw-capture")))}}}));
+  std::map<std::string, std::string> env = ProgramEnvironment(temp);
+  env["KORVALEN_CONSOLE_UI"] = "1";
+  const ProcessResult link = prefix.Run({"start", "/wait", "korvalenvi:" + server.Url("/job?id=8")}, env);
+  EXPECT_EQ(link.exit_code, 0) << link.err;
+  EXPECT_EQ(capture.WaitForNew(1).at(0).data, "installed label\n");
+
+  // The uninstaller runs from a copy of itself, so the folder can go; it is not waited for.
+  const ProcessResult uninstall = prefix.Run({(folder / "uninstall.exe").string(), "/S"});
+  EXPECT_EQ(uninstall.exit_code, 0) << uninstall.err;
+  EXPECT_TRUE(WaitUntilGone(folder)) << "left: " << folder;
+  for (const char* key :
+       {"HKCR\\korvalenvi", "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Korvalen"})
+    EXPECT_NE(prefix.Run({"reg", "query", key}).exit_code, 0) << key << " is left";
+}
+
+}  // namespace
+}  // namespace korvalen::test
