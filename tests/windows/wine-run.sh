@@ -65,7 +65,7 @@ keep_desktop() {
   exec 8>"$folder/keeper.lock"
   flock 8
   now=$(date +%s)
-  if read -r pid started <"$folder/keeper" 2>/dev/null && kill -0 "$pid" 2>/dev/null &&
+  if read -r pid started 2>/dev/null <"$folder/keeper" && kill -0 "$pid" 2>/dev/null &&
     ((now - started < 60)); then
     exec 8>&-
     return 0
