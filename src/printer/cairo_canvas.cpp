@@ -296,10 +296,7 @@ void TCairoCanvas::StretchDraw(const TRect& rect, cairo_surface_t* image) {
 }
 
 void TCairoCanvas::StretchDraw(const TRect& rect, const TPixelImage& image) {
-  if (image.width <= 0 || image.height <= 0 ||
-      image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height)) {
-    return Changing();
-  }
+  if (!IsWhole(image)) return Changing();
   // cairo only reads the pixels, and its snapshot for the document copies them before the surface goes.
   auto* data = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.pixels.data()));
   const CairoSurfacePtr surface(cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, image.width,

@@ -184,13 +184,10 @@ void TGdiCanvas::LineTo(int x, int y) {
 // other, so no line of the page is left out or drawn twice.
 void TGdiCanvas::StretchDraw(const TRect& rect, const TPixelImage& image) {
   Changing();
-  const auto width = static_cast<std::size_t>(std::max(image.width, 0));
-  if (image.width <= 0 || image.height <= 0 || rect.Width() == 0 || rect.Height() == 0 ||
-      image.pixels.size() != width * static_cast<std::size_t>(image.height)) {
-    return;
-  }
+  if (!IsWhole(image) || rect.Width() == 0 || rect.Height() == 0) return;
   ::SetStretchBltMode(context_, HALFTONE);
   ::SetBrushOrgEx(context_, 0, 0, nullptr);
+  const auto width = static_cast<std::size_t>(image.width);
   const int band_rows = std::max(1, kBandPixels / image.width);
   std::vector<uint32_t> band;
   for (int top = 0; top < image.height; top += band_rows) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -13,5 +14,12 @@ struct TPixelImage {
   int height = 0;
   std::vector<uint32_t> pixels;
 };
+
+// An image with a size and exactly the pixels that size holds; a canvas draws nothing of any other.
+inline bool IsWhole(const TPixelImage& image) {
+  return image.width > 0 && image.height > 0 &&
+         image.pixels.size() ==
+             static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+}
 
 }  // namespace korvalen::printer
