@@ -5,7 +5,6 @@
 #include <string>
 
 #include "render/image/gif_frame_sizes.h"
-#include "render/image/gui_bitmap.h"
 #include "render/image/jpeg_frame.h"
 
 namespace korvalen::render {
@@ -139,11 +138,6 @@ double TFreeBitmap::HorizontalResolution() const {
 
 double TFreeBitmap::VerticalResolution() const {
   return Api().FreeImage_GetDotsPerMeterY(image_.get()) * kMetresPerInch;
-}
-
-TBitmap TFreeBitmap::MakeGuiBitmap(int angle, bool grayscale) const {
-  if (image_ == nullptr) return nullptr;
-  return render::MakeGuiBitmap(Api(), image_.get(), angle, grayscale);
 }
 
 TFreeMemoryIO::TFreeMemoryIO(std::string_view bytes, FreeImageLibrary& library) : TFreeObject(library) {

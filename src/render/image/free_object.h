@@ -1,21 +1,15 @@
 #pragma once
 
-#include <cairo.h>
-
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
 
-#include "printer/cairo_handles.h"
 #include "render/image/free_image_library.h"
 #include "render/image/free_image_ptr.h"
 
 namespace korvalen::render {
-
-// A bitmap the printer canvas draws: a cairo image surface owned by whoever made it.
-using TBitmap = printer::CairoSurfacePtr;
 
 // An image that cannot be read or is too large to be printed.
 class EImageError : public std::runtime_error {
@@ -37,10 +31,10 @@ class TFreeObject {
   TFreeObject& operator=(const TFreeObject&) = delete;
 
   virtual bool IsValid() const { return false; }
+  const FreeImageEntryPoints& Api() const { return library_.Api(); }
 
  protected:
   FreeImageLibrary& Library() const { return library_; }
-  const FreeImageEntryPoints& Api() const { return library_.Api(); }
 
  private:
   FreeImageLibrary& library_;
@@ -82,10 +76,6 @@ class TFreeBitmap : public TFreeObject {
   // Dots per inch; 0 when the image records none.
   double HorizontalResolution() const;
   double VerticalResolution() const;
-
-  // A printable copy, turned by `angle` degrees counter-clockwise (0, 90, 180 or 270) and in grey when
-  // asked; null when the library cannot convert it.
-  TBitmap MakeGuiBitmap(int angle, bool grayscale) const;
 
  protected:
   virtual bool DoChanging(FIBITMAP* old_image, FIBITMAP* new_image);

@@ -112,4 +112,9 @@ TBitmap MakeGuiBitmap(const FreeImageEntryPoints& api, FIBITMAP* image, int angl
   return surface;
 }
 
+TBitmap MakeGuiBitmap(const TFreeBitmap& image, int angle, bool grayscale) {
+  if (!image.IsValid()) return nullptr;
+  return MakeGuiBitmap(image.Api(), image.Handle(), angle, grayscale);
+}
+
 }  // namespace korvalen::render

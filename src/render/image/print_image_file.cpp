@@ -10,6 +10,7 @@
 
 #include "printer/cairo_canvas.h"
 #include "render/image/free_object.h"
+#include "render/image/gui_bitmap.h"
 #include "render/image/image_placement.h"
 #include "render/image/jpeg_frame.h"
 #include "render/printer_job_ender.h"
@@ -64,7 +65,7 @@ TBitmap UndecodedJpegBitmap(security::PlainBytes& bytes, const TFreeBitmap& imag
 }
 
 TBitmap DecodedBitmap(const TFreeBitmap& image, const std::string& name) {
-  TBitmap bitmap = image.MakeGuiBitmap(0, false);
+  TBitmap bitmap = MakeGuiBitmap(image, 0, false);
   if (!bitmap) throw EImageError("The image \"" + name + "\" could not be converted for printing.");
   return bitmap;
 }

@@ -11,6 +11,7 @@
 
 #include "printer/cairo_canvas.h"
 #include "render/image/free_object.h"
+#include "render/image/gui_bitmap.h"
 #include "render/image/image_placement.h"
 #include "render/image/tiff_options.h"
 #include "render/image/tiff_pass_through.h"
@@ -104,7 +105,7 @@ class TiffPrinting {
         Place(page_.Width(), page_.HorizontalResolution(), page_.Height(), page_.VerticalResolution());
     start_page();
     const TBitmap bitmap =
-        page_.MakeGuiBitmap(ImageLibraryAngle(placement.rotation), plan_.options.Grayscale);
+        MakeGuiBitmap(page_, ImageLibraryAngle(placement.rotation), plan_.options.Grayscale);
     if (!bitmap)
       throw EImageError("Page " + std::to_string(number) + " could not be converted for printing.");
     Draw(placement, bitmap);

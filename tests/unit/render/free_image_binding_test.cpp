@@ -10,6 +10,7 @@
 
 #include "render/image/free_image_library.h"
 #include "render/image/free_object.h"
+#include "render/image/gui_bitmap.h"
 #include "support/temp_dir.h"
 
 namespace korvalen::render {
@@ -105,7 +106,7 @@ TEST(FreeBitmap, ReplaceTakesOwnershipUnlessTheChangingEventKeepsTheOldImage) {
   EXPECT_EQ(changes, 1);
   library.Api().FreeImage_Unload(kept);
 
-  const TBitmap gui = bitmap.MakeGuiBitmap(90, true);
+  const TBitmap gui = MakeGuiBitmap(bitmap, 90, true);
   ASSERT_TRUE(gui);
   EXPECT_EQ(cairo_image_surface_get_width(gui.get()), 1);
   EXPECT_EQ(cairo_image_surface_get_height(gui.get()), 2);
