@@ -8,6 +8,7 @@
 # The cache is $KORVALEN_WIN_CACHE, else ${XDG_CACHE_HOME:-$HOME/.cache}/korvalen-windows. Everything is
 # installed into one prefix inside it ("prefix-<key>"), which the toolchain file takes from KORVALEN_WIN_PREFIX.
 set -euo pipefail
+shopt -s inherit_errexit
 cache=${KORVALEN_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/korvalen-windows}
 toolchain=$(cd "$(dirname "$0")/.." && pwd)/cmake/toolchains/mingw-w64-x86_64.cmake
 jobs=$(nproc)
@@ -24,23 +25,28 @@ ensure_deb_src() {
   apt-get update -q >&2
 }
 
-# The unpacked source of a Debian source package at the version this machine's archive offers.
-# Prints the folder.
+# The unpacked source of a Debian source package at the newest version this machine's archive serves (an
+# index can name a security update before its files reach the mirror). Prints the folder, named without the
+# version's epoch: the folder ends up in search paths, where a colon separates entries.
 debian_source() {
   local package=$1 version
-  version=$(apt-cache showsrc "$package" 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -1)
-  [[ -n $version ]] || { log "no source package $package"; exit 1; }
-  local folder=$cache/src/$package-$version
-  if [[ ! -d $folder ]]; then
+  for version in $(apt-cache showsrc "$package" 2>/dev/null | sed -n 's/^Version: //p' | sort -Vr | uniq); do
+    local folder=$cache/src/$package-${version#*:}
+    [[ -d $folder ]] && { echo "$folder"; return; }
     local work=$cache/src/.work-$package
     rm -rf "$work" && mkdir -p "$work"
-    (cd "$work" && apt-get source -q "$package=$version" >&2)
-    local unpacked
-    unpacked=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -1)
-    mv "$unpacked" "$folder"
-    rm -rf "$work"
-  fi
-  echo "$folder"
+    if (cd "$work" && apt-get source -q "$package=$version" >&2); then
+      local unpacked
+      unpacked=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -1)
+      mv "$unpacked" "$folder"
+      rm -rf "$work"
+      echo "$folder"
+      return
+    fi
+    log "the source of $package $version is not served; trying an older version"
+  done
+  log "no source package $package"
+  exit 1
 }
 
 # cmake_package <source folder> <stamp> [cmake options...]
@@ -68,21 +74,42 @@ licence() {
 ensure_deb_src
 pugixml=$(debian_source pugixml)
 libzip=$(debian_source libzip)
+libpng=$(debian_source libpng1.6)
+libjpeg=$(debian_source libjpeg-turbo)
+libtiff=$(debian_source tiff)
+imath=$(debian_source imath)
+freeimage=$(debian_source freeimage)
+img_glue=$(cd "$(dirname "$0")/windows-deps/img" && pwd)
+img_stamp="$(basename "$freeimage")-$(cat "$img_glue"/* | sha256sum | cut -c1-12)"
 googletest_version=$(dpkg-query -W -f='${Version}' googletest)
 key="$(basename "$pugixml")_$(basename "$libzip")_googletest-$googletest_version"
+key+="_$(basename "$libpng")_$(basename "$libjpeg")_$(basename "$libtiff")_$(basename "$imath")"
 prefix=$cache/prefix-$key
 mkdir -p "$prefix"
+export KORVALEN_WIN_PREFIX=$prefix
+zlib=(-DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include)
 
 cmake_package "$pugixml" "$(basename "$pugixml")" -DPUGIXML_BUILD_TESTS=OFF
 # The job packages are plain deflated ZIP files: zlib from Debian's mingw-w64 package, linked in; no other
 # compression; the encryption of members through the system's own BCrypt, as on Linux through its crypto library.
-cmake_package "$libzip" "$(basename "$libzip")" -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a \
+cmake_package "$libzip" "$(basename "$libzip")" "${zlib[@]}" \
   -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF \
   -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=ON -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF \
   -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
+# The image library and the codecs of the formats the program reads: PNG, JPEG, TIFF (with its deflate, JPEG
+# and old-JPEG compressions), BMP and GIF. The TIFF reader also reads half-float pixels, with Imath's type.
+cmake_package "$libpng" "$(basename "$libpng")" "${zlib[@]}" -DPNG_SHARED=OFF -DPNG_TESTS=OFF \
+  -DPNG_EXECUTABLES=OFF
+cmake_package "$libjpeg" "$(basename "$libjpeg")" -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF
+cmake_package "$libtiff" "$(basename "$libtiff")" "${zlib[@]}" -Dtiff-tools=OFF -Dtiff-tests=OFF \
+  -Dtiff-contrib=OFF -Dtiff-docs=OFF -Dcxx=OFF -Djbig=OFF -Dlzma=OFF -Dzstd=OFF -Dwebp=OFF -Dlerc=OFF \
+  -Dlibdeflate=OFF
+cmake_package "$imath" "$(basename "$imath")" -DBUILD_TESTING=OFF -DPYTHON=OFF
+cmake_package "$img_glue" "$img_stamp" "${zlib[@]}" -DFREEIMAGE_SOURCE="$freeimage" -DBUILD_SHARED_LIBS=ON
+for source in "$pugixml" "$libzip" "$libpng" "$libjpeg" "$libtiff" "$imath" "$freeimage"; do
+  licence "$source"
+done
 # Debian's googletest package installs its source for exactly this use.
-licence "$pugixml"
-licence "$libzip"
 cmake_package /usr/src/googletest "googletest-$googletest_version" -Dgtest_disable_pthreads=OFF
 
 echo "$prefix"
