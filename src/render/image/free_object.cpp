@@ -19,6 +19,32 @@ FIMEMORY* OpenMemory(const FreeImageEntryPoints& api, std::string_view bytes) {
                                   static_cast<DWORD>(bytes.size()));
 }
 
+// The library names files in the system's own form: UTF-8 bytes on Linux, where its wide-text functions do
+// nothing, and wide text on Windows, where a narrow name would lose what its code page cannot hold.
+#ifdef _WIN32
+FREE_IMAGE_FORMAT FileType(const FreeImageEntryPoints& api, const std::filesystem::path& path) {
+  return api.FreeImage_GetFileTypeU(path.c_str(), 0);
+}
+FREE_IMAGE_FORMAT FormatOfName(const FreeImageEntryPoints& api, const std::filesystem::path& path) {
+  return api.FreeImage_GetFIFFromFilenameU(path.c_str());
+}
+FIBITMAP* LoadFile(const FreeImageEntryPoints& api, FREE_IMAGE_FORMAT format,
+                   const std::filesystem::path& path, int flags) {
+  return api.FreeImage_LoadU(format, path.c_str(), flags);
+}
+#else
+FREE_IMAGE_FORMAT FileType(const FreeImageEntryPoints& api, const std::filesystem::path& path) {
+  return api.FreeImage_GetFileType(path.c_str(), 0);
+}
+FREE_IMAGE_FORMAT FormatOfName(const FreeImageEntryPoints& api, const std::filesystem::path& path) {
+  return api.FreeImage_GetFIFFromFilename(path.c_str());
+}
+FIBITMAP* LoadFile(const FreeImageEntryPoints& api, FREE_IMAGE_FORMAT format,
+                   const std::filesystem::path& path, int flags) {
+  return api.FreeImage_Load(format, path.c_str(), flags);
+}
+#endif
+
 // The size check before decoding: from the header where the library reads one alone, else (GIF) from the
 // file's own block structure.
 void CheckDeclaredSize(const FreeImageEntryPoints& api, FREE_IMAGE_FORMAT format, FIBITMAP* header,
@@ -82,20 +108,18 @@ void TFreeBitmap::Change() {
 
 bool TFreeBitmap::Load(const std::filesystem::path& path) {
   const FreeImageEntryPoints& api = Api();
-  // Paths are UTF-8 bytes here; the wide-text loaders of the library do nothing on this system.
-  const std::string name = path.string();
-  FREE_IMAGE_FORMAT format = api.FreeImage_GetFileType(name.c_str(), 0);
-  if (format == FIF_UNKNOWN) format = api.FreeImage_GetFIFFromFilename(name.c_str());
+  FREE_IMAGE_FORMAT format = FileType(api, path);
+  if (format == FIF_UNKNOWN) format = FormatOfName(api, path);
   if (!Library().CanRead(format)) return false;
   if (format == FIF_JPEG && TooManyScans(ReadFile(path))) return false;
   if (api.FreeImage_FIFSupportsNoPixels(format)) {
-    const FreeImagePtr header = OwnImage(api, api.FreeImage_Load(format, name.c_str(), FIF_LOAD_NOPIXELS));
+    const FreeImagePtr header = OwnImage(api, LoadFile(api, format, path, FIF_LOAD_NOPIXELS));
     if (header == nullptr) return false;
     CheckDeclaredSize(api, format, header.get(), {});
   } else {
     CheckDeclaredSize(api, format, nullptr, ReadFile(path));
   }
-  return Replace(api.FreeImage_Load(format, name.c_str(), 0));
+  return Replace(LoadFile(api, format, path, 0));
 }
 
 bool TFreeBitmap::LoadFromMemory(std::string_view bytes) {
