@@ -3,7 +3,6 @@
 #include "render/image/print_image_file.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cmath>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "render/image/free_object.h"
 #include "render/image/jpeg_frame.h"
 #include "security/rsa_key_pair.h"
+#include "support/forged_images.h"
 #include "support/process.h"
 #include "support/run_document_path.h"
 #include "support/server_side.h"
@@ -22,6 +22,7 @@
 namespace korvalen::render::test {
 namespace {
 
+using korvalen::test::PngClaiming;
 using korvalen::test::RunPath;
 
 using korvalen::test::CapturedJob;
@@ -175,18 +176,6 @@ TEST_F(PrintImageFileTest, NoRecordedResolutionCountsAsSeventyTwoDpi) {
   const Box ink = Ink(PrintOne(bmp));
   const int width = printer_.PageWidth();
   EXPECT_TRUE(Near(ink, Expected(0, 0, width, width / 2, kDpi))) << ink;
-}
-
-// The bytes of a PNG whose header claims another size, with its checksum put right.
-std::string PngClaiming(const std::string& png, uint32_t width, uint32_t height) {
-  std::string changed = png;
-  for (int i = 0; i < 4; ++i) {
-    changed[16 + i] = static_cast<char>(width >> (24 - 8 * i));
-    changed[20 + i] = static_cast<char>(height >> (24 - 8 * i));
-  }
-  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(changed.data() + 12), 17);
-  for (int i = 0; i < 4; ++i) changed[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
-  return changed;
 }
 
 TEST_F(PrintImageFileTest, FilesThatAreNotWhatTheyClaimFailClearlyAndPrintNothing) {

@@ -17,6 +17,7 @@
 #include "render/duplex_prompt.h"
 #include "render/options_trailer.h"
 #include "security/rsa_key_pair.h"
+#include "support/forged_images.h"
 #include "support/job_container.h"
 #include "support/process.h"
 #include "support/run_document_path.h"
@@ -26,6 +27,7 @@ namespace korvalen::render::test {
 namespace {
 
 using korvalen::test::RunPath;
+using korvalen::test::WithDirectoryLoop;
 
 using korvalen::test::CapturedJob;
 using korvalen::test::OptionsTrailer;
@@ -51,29 +53,6 @@ void WriteTinyPages(const std::filesystem::path& path, int count) {
     unsigned char pixel = 0x40;
     ASSERT_EQ(TIFFWriteScanline(tiff.get(), &pixel, 0, 0), 1);
     ASSERT_EQ(TIFFWriteDirectory(tiff.get()), 1);
-  }
-}
-
-uint32_t Le32(const std::string& bytes, size_t at) {
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
-  return value;
-}
-
-// A little-endian classic TIFF whose last directory points back at the first one.
-std::string WithDirectoryLoop(std::string tiff) {
-  const uint32_t first = Le32(tiff, 4);
-  uint32_t directory = first;
-  for (;;) {
-    const size_t entries = static_cast<unsigned char>(tiff.at(directory)) |
-                           static_cast<unsigned char>(tiff.at(directory + 1)) << 8;
-    const size_t next_at = directory + 2 + entries * 12;
-    const uint32_t next = Le32(tiff, next_at);
-    if (next == 0) {
-      for (int i = 0; i < 4; ++i) tiff[next_at + i] = static_cast<char>(first >> (8 * i));
-      return tiff;
-    }
-    directory = next;
   }
 }
 

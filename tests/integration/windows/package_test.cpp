@@ -67,8 +67,9 @@ TEST(WindowsPackage, InstallsPrintsFromALinkAndUninstallsWithoutATrace) {
   const ProcessResult install = prefix.Run({package.string(), "/S"});
   ASSERT_EQ(install.exit_code, 0) << install.err;
   const std::filesystem::path folder = prefix.ProgramFolder();
-  for (const char* file : {"korvalen.exe", "korvalen-printing.dll", "korvalen-reports.dll", "uninstall.exe",
-                           "licenses/libzip-1.7.3-1/copyright", "licenses/mingw-w64-common/copyright"})
+  for (const char* file :
+       {"korvalen.exe", "korvalen-printing.dll", "korvalen-reports.dll", "img.lib", "uninstall.exe",
+        "licenses/libzip-1.7.3-1/copyright", "licenses/mingw-w64-common/copyright"})
     EXPECT_TRUE(std::filesystem::exists(folder / file)) << file;
   const ProcessResult handler = prefix.Run({"reg", "query", "HKCR\\korvalenvi\\shell\\open\\command"});
   EXPECT_NE(handler.out.find("\"C:\\Program Files\\Korvalen\\korvalen.exe\" \"%1\""), std::string::npos)
