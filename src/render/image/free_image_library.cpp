@@ -11,6 +11,13 @@ namespace korvalen::render {
 namespace {
 
 constexpr char kLibraryFile[] = "img.lib";
+// Where the program folder has no img.lib: Linux's own package of the library; Windows has none, and its
+// system folder is the only place looked in.
+#ifdef _WIN32
+constexpr char kSystemLibraryFile[] = "FreeImage.dll";
+#else
+constexpr char kSystemLibraryFile[] = "libfreeimage.so.3";
+#endif
 constexpr std::array kEnabledFormats = {FIF_PNG, FIF_JPEG, FIF_TIFF, FIF_BMP, FIF_GIF};
 
 bool Enabled(FREE_IMAGE_FORMAT format) {
@@ -95,7 +102,7 @@ FreeImageLibrary& ProcessFreeImage() {
   // they are loaded, so they would run before a destructor of this object. Unloading is registered at exit
   // once the library is loaded instead, which puts it before them.
   static FreeImageLibrary* const library =
-      new FreeImageLibrary(platform::ProgramFolder(), "libfreeimage.so.3", &RegisterUnloadAtExit);
+      new FreeImageLibrary(platform::ProgramFolder(), kSystemLibraryFile, &RegisterUnloadAtExit);
   return *library;
 }
 

@@ -82,6 +82,11 @@ TFreeObject::TFreeObject(FreeImageLibrary& library) : library_(library) {
   library_.EnsureLoaded();
 }
 
+FREE_IMAGE_FORMAT FileFormat(const FreeImageEntryPoints& api, const std::filesystem::path& path) {
+  const FREE_IMAGE_FORMAT format = FileType(api, path);
+  return format != FIF_UNKNOWN ? format : FormatOfName(api, path);
+}
+
 TFreeBitmap::TFreeBitmap(FreeImageLibrary& library)
     : TFreeObject(library), image_(OwnImage(Api(), nullptr)) {}
 
@@ -108,8 +113,7 @@ void TFreeBitmap::Change() {
 
 bool TFreeBitmap::Load(const std::filesystem::path& path) {
   const FreeImageEntryPoints& api = Api();
-  FREE_IMAGE_FORMAT format = FileType(api, path);
-  if (format == FIF_UNKNOWN) format = FormatOfName(api, path);
+  const FREE_IMAGE_FORMAT format = FileFormat(api, path);
   if (!Library().CanRead(format)) return false;
   if (format == FIF_JPEG && TooManyScans(ReadFile(path))) return false;
   if (api.FreeImage_FIFSupportsNoPixels(format)) {

@@ -134,6 +134,9 @@ class TFreeMultiBitmap : public TFreeObject {
   FIMULTIBITMAP* headers_ = nullptr;
 };
 
+// The format of a file by its content, else by its name; FIF_UNKNOWN when neither tells.
+FREE_IMAGE_FORMAT FileFormat(const FreeImageEntryPoints& api, const std::filesystem::path& path);
+
 // Throws EImageError when a side or the pixel count is above the limits.
 void CheckImageSize(unsigned width, unsigned height);
 
