@@ -1,6 +1,6 @@
 // Print jobs through the Windows build's program under Wine, started with a korvalenvi: link as a browser
-// starts it: raw jobs reach the shared cupsd's raw queue through Wine's spooler and a TCP listener here, and
-// what cannot print on Windows yet says so.
+// starts it: raw jobs reach the shared cupsd's raw queue through Wine's spooler and a TCP listener here,
+// documents drawn on the device context reach the office queue, and what cannot print on Windows yet says so.
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "common/base64.h"
+#include "fixtures/pdf/pdf_fixtures.h"
 #include "support/cups_capture.h"
 #include "support/job_container.h"
 #include "support/job_server.h"
@@ -107,6 +108,55 @@ TEST_F(WindowsPrintJob, ATextDocumentPrintsOnTheDeviceContextWithTheRecordsSetti
   const std::string printed = RunProcess({"pdftotext", (temp_ / "page.pdf").string(), "-"}, tool).out;
   EXPECT_NE(printed.find("Grüße aus Korvalen"), std::string::npos) << printed;
   EXPECT_NE(printed.find("the second paragraph"), std::string::npos) << printed;
+}
+
+// Images are decoded by the program's img.lib and stretched onto the page by GDI, into the rectangle the
+// placement keys of their names give. On the page that CUPS makes, the image's box has the size asked for,
+// and its red, green and blue stripes arrive as their greys (the queue prints in black and white).
+TEST_F(WindowsPrintJob, ImagesAreDrawnIntoTheRectangleTheirNamesAsk) {
+  ProcessOptions tool;
+  tool.env = environment_;
+  const std::filesystem::path stripes = temp_ / "stripes.png";
+  ASSERT_EQ(
+      RunProcess({"convert", "-size", "60x60", "xc:red", "xc:lime", "xc:blue", "-append", stripes.string()},
+                 tool)
+          .exit_code,
+      0);
+  const std::filesystem::path photo = temp_ / "stripes.jpg";
+  ASSERT_EQ(RunProcess({"convert", stripes.string(), "-quality", "95", photo.string()}, tool).exit_code, 0);
+  CaptureFolder office(env_, "office-600");
+  const ProcessResult run = Print(SingleJob(
+      FileGroup(temp_, {{"a PW=2 PH=3.png", ReadFile(stripes)}, {"b PW=1 PH=1.5 PX=1.jpg", ReadFile(photo)}}),
+      PrinterRecord(1, "office-600")));
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exit_code, 0);
+  const std::vector<CapturedJob> jobs = office.WaitForNew(2);
+  constexpr int kDpi = 50;
+  const struct {
+    std::string title;
+    int width, height;  // at kDpi
+  } expected[] = {{"a PW=2 PH=3.png", 100, 150}, {"b PW=1 PH=1.5 PX=1.jpg", 50, 75}};
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    SCOPED_TRACE(expected[i].title);
+    EXPECT_EQ(jobs[i].info["title"], expected[i].title);
+    WriteFile(temp_ / "page.pdf", jobs[i].data);
+    const Raster page = RasterisePage(temp_ / "page.pdf", 1, kDpi);
+    int left = page.width, top = page.height, right = -1, bottom = -1;
+    for (int y = 0; y < page.height; ++y) {
+      for (int x = 0; x < page.width; ++x) {
+        if ((page.At(x, y) & 0xFF) > 0xE0) continue;
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    }
+    EXPECT_NEAR(right - left + 1, expected[i].width, 2);
+    EXPECT_NEAR(bottom - top + 1, expected[i].height, 2);
+    const int middle = (left + right) / 2;
+    for (const auto& [sixth, grey] : {std::pair{1, 0x4C}, std::pair{3, 0x96}, std::pair{5, 0x1D}}) {
+      const int y = top + (bottom - top) * sixth / 6;
+      EXPECT_NEAR(static_cast<int>(page.At(middle, y) & 0xFF), grey, 24) << "at row " << y;
+    }
+  }
 }
 
 TEST_F(WindowsPrintJob, WhatCannotPrintIsReportedAndNothingArrives) {
