@@ -32,6 +32,7 @@ namespace korvalen::render {
   X(FreeImage_LockPage)                     \
   X(FreeImage_UnlockPage)                   \
   X(FreeImage_OpenMultiBitmap)              \
+  X(FreeImage_OpenMultiBitmapFromHandle)    \
   X(FreeImage_ConvertToGreyscale)           \
   X(FreeImage_Rotate)                       \
   X(FreeImage_LoadMultiBitmapFromMemory)    \

@@ -45,6 +45,19 @@ FIBITMAP* LoadFile(const FreeImageEntryPoints& api, FREE_IMAGE_FORMAT format,
 }
 #endif
 
+// The library's reading functions over a C stream.
+FreeImageIO FileIO() {
+  FreeImageIO io{};
+  io.read_proc = [](void* buffer, unsigned size, unsigned count, fi_handle file) -> unsigned {
+    return static_cast<unsigned>(std::fread(buffer, size, count, static_cast<std::FILE*>(file)));
+  };
+  io.seek_proc = [](fi_handle file, long offset, int origin) {
+    return std::fseek(static_cast<std::FILE*>(file), offset, origin);
+  };
+  io.tell_proc = [](fi_handle file) { return std::ftell(static_cast<std::FILE*>(file)); };
+  return io;
+}
+
 // The size check before decoding: from the header where the library reads one alone, else (GIF) from the
 // file's own block structure.
 void CheckDeclaredSize(const FreeImageEntryPoints& api, FREE_IMAGE_FORMAT format, FIBITMAP* header,
@@ -207,17 +220,33 @@ bool TFreeMultiBitmap::OpenFromMemory(std::string_view bytes) {
   return true;
 }
 
+// Pages are read through a file opened here rather than by the library, which opens names in the narrow
+// code page on Windows.
+bool TFreeMultiBitmap::OpenPages(FREE_IMAGE_FORMAT format, const std::filesystem::path& path, int flags,
+                                 FilePtr& file, FIMULTIBITMAP*& multi) const {
+#ifdef _WIN32
+  file.reset(_wfopen(path.c_str(), L"rb"));
+#else
+  file.reset(std::fopen(path.c_str(), "rb"));
+#endif
+  if (file == nullptr) return false;
+  FreeImageIO io = FileIO();
+  multi = Api().FreeImage_OpenMultiBitmapFromHandle(format, &io, file.get(), flags);
+  return multi != nullptr;
+}
+
 bool TFreeMultiBitmap::Open(const std::filesystem::path& path) {
   Close();
   const FreeImageEntryPoints& api = Api();
-  const std::string name = path.string();
-  const FREE_IMAGE_FORMAT format = api.FreeImage_GetFileType(name.c_str(), 0);
+  const FREE_IMAGE_FORMAT format = FileType(api, path);
   if (!Library().CanRead(format)) return false;
   if (format == FIF_JPEG && TooManyScans(ReadFile(path))) return false;
-  multi_ = api.FreeImage_OpenMultiBitmap(format, name.c_str(), FALSE, TRUE, FALSE, 0);
-  if (multi_ == nullptr) return false;
+  if (!OpenPages(format, path, 0, file_, multi_)) {
+    Close();
+    return false;
+  }
   if (api.FreeImage_FIFSupportsNoPixels(format)) {
-    headers_ = api.FreeImage_OpenMultiBitmap(format, name.c_str(), FALSE, TRUE, FALSE, FIF_LOAD_NOPIXELS);
+    OpenPages(format, path, FIF_LOAD_NOPIXELS, header_file_, headers_);
   } else {
     CheckDeclaredSize(api, format, nullptr, ReadFile(path));
   }
@@ -261,6 +290,8 @@ void TFreeMultiBitmap::Close(int flags) {
   if (multi_ != nullptr) api.FreeImage_CloseMultiBitmap(std::exchange(multi_, nullptr), flags);
   header_memory_.reset();
   memory_.reset();
+  header_file_.reset();
+  file_.reset();
 }
 
 }  // namespace korvalen::render

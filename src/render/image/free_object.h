@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -127,7 +128,17 @@ class TFreeMultiBitmap : public TFreeObject {
  private:
   void CheckPageSize(int index);
 
+  struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+  bool OpenPages(FREE_IMAGE_FORMAT format, const std::filesystem::path& path, int flags, FilePtr& file,
+                 FIMULTIBITMAP*& multi) const;
+
   FIMULTIBITMAP* multi_ = nullptr;
+  // The file a multi-page image reads from, and a second one for the headers.
+  FilePtr file_;
+  FilePtr header_file_;
   std::unique_ptr<TFreeMemoryIO> memory_;
   // The same content opened a second time for headers only: a page's size is known before it is decoded.
   std::unique_ptr<TFreeMemoryIO> header_memory_;
