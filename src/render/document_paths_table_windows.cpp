@@ -1,11 +1,12 @@
-// The document paths of the Windows build: text is laid out on the printer's canvas, images are drawn on it
-// through the program's image library, and a file of a type no path handles goes to the program the system
-// associates with it. The engines of the other kinds are not built for it yet, so those files are reported
-// as not printable in this version, and nothing pretends to have printed.
+// The document paths of the Windows build: text is laid out on the printer's canvas, images and TIFF pages
+// are drawn on it through the program's image library, and a file of a type no path handles goes to the
+// program the system associates with it. The engines of the other kinds are not built for it yet, so those
+// files are reported as not printable in this version, and nothing pretends to have printed.
 #include "printer/printer.h"
 #include "printer/shell_print_to.h"
 #include "render/document_paths_table.h"
 #include "render/image/print_image_file.h"
+#include "render/image/print_tiff_file.h"
 #include "render/text/text_print.h"
 
 namespace korvalen::render {
@@ -14,6 +15,9 @@ jobs::DocumentPaths BuiltInDocumentPaths() {
   jobs::DocumentPaths paths = jobs::UnavailableDocumentPaths();
   paths.text = [](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
     PrintTextFile(target, file, copies);
+  };
+  paths.tiff = [](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
+    PrintTiffFile(target, file, copies);
   };
   paths.is_image = [](const std::filesystem::path& path) { return IsImageFile(path); };
   paths.image = [](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <span>
 
 #include "printer/printer.h"
 #include "render/image/free_object.h"
@@ -31,5 +34,27 @@ CanvasImagePtr MakeCanvasImage(const TFreeBitmap& image, int angle, bool graysca
 // does not keep such data or the data does not match the header.
 CanvasImagePtr MakeJpegCanvasImage(printer::TPrinter& printer, security::PlainBytes& jpeg,
                                    const TFreeBitmap& header);
+
+// A page of a multi-page file in its own compressed form, ready for the canvas, with what places it.
+struct CompressedPage {
+  unsigned width = 0;
+  unsigned height = 0;
+  double xres = 0;  // dots per inch, as the image library gives them
+  double yres = 0;
+  CanvasImagePtr image;
+};
+
+// The pages of a TIFF file that the printer's document can take compressed as they are, without decoding
+// (tiff_pass_through.h); every other page is decoded and drawn.
+class CompressedPages {
+ public:
+  virtual ~CompressedPages() = default;
+  // Page `index` (from 0), when the printer's document takes it as it is; nothing otherwise.
+  virtual std::optional<CompressedPage> Page(printer::TPrinter& printer, int index, bool grayscale) = 0;
+};
+
+// Null where no canvas of this system takes compressed pages. `bytes` must outlive the result.
+std::unique_ptr<CompressedPages> OpenCompressedPages(const std::filesystem::path& path);
+std::unique_ptr<CompressedPages> OpenCompressedPages(std::span<const char> bytes);
 
 }  // namespace korvalen::render

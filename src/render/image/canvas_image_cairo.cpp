@@ -1,5 +1,5 @@
 // Images on the cairo canvas: a cairo surface made straight from the library's pixels, and for a document
-// that keeps compressed images (PDF), a JPEG attached as its own data.
+// that keeps compressed images (PDF), a JPEG file or a compressed TIFF page attached as its own data.
 #include <cairo.h>
 
 #include <optional>
@@ -9,6 +9,7 @@
 #include "render/image/canvas_image.h"
 #include "render/image/gui_bitmap.h"
 #include "render/image/jpeg_frame.h"
+#include "render/image/tiff_pass_through.h"
 
 namespace korvalen::render {
 namespace {
@@ -47,6 +48,50 @@ TBitmap UndecodedJpegBitmap(security::PlainBytes& bytes, const TFreeBitmap& head
   return bitmap;
 }
 
+// Hands `data` to the bitmap, which frees it when cairo is done with it.
+template <typename Bytes>
+bool AttachMimeData(const TBitmap& bitmap, const char* mime_type, std::unique_ptr<Bytes> data) {
+  const auto release = [](void* owned) { delete static_cast<Bytes*>(owned); };
+  if (cairo_surface_set_mime_data(bitmap.get(), mime_type, reinterpret_cast<unsigned char*>(data->data()),
+                                  data->size(), release, data.get()) != CAIRO_STATUS_SUCCESS)
+    return false;
+  data.release();
+  return true;
+}
+
+// A stand-in bitmap of one pixel that carries a page's compressed data, the way a JPEG file's data is
+// carried: cairo's PDF output takes the image's size from the data. Null when cairo refuses the data.
+TBitmap PassThroughBitmap(PassThroughPage page) {
+  TBitmap bitmap(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1));
+  if (cairo_surface_status(bitmap.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  if (!page.params.empty() && !AttachMimeData(bitmap, CAIRO_MIME_TYPE_CCITT_FAX_PARAMS,
+                                              std::make_unique<std::string>(std::move(page.params))))
+    return nullptr;
+  if (!AttachMimeData(bitmap, page.mime_type, std::make_unique<security::PlainBytes>(std::move(page.data))))
+    return nullptr;
+  return bitmap;
+}
+
+class CairoCompressedPages : public CompressedPages {
+ public:
+  template <typename Source>
+  explicit CairoCompressedPages(Source source) : pages_(source) {}
+
+  std::optional<CompressedPage> Page(printer::TPrinter& printer, int index, bool grayscale) override {
+    if (!printer::CairoCanvas(printer).KeepsCompressedImages()) return std::nullopt;
+    std::optional<PassThroughPage> page = pages_.Page(index, grayscale);
+    if (!page) return std::nullopt;
+    CompressedPage compressed{page->width, page->height, page->xres, page->yres, nullptr};
+    TBitmap bitmap = PassThroughBitmap(std::move(*page));
+    if (!bitmap) return std::nullopt;
+    compressed.image = std::make_unique<CairoImage>(std::move(bitmap));
+    return compressed;
+  }
+
+ private:
+  TiffPassThrough pages_;
+};
+
 }  // namespace
 
 const bool kCanvasesKeepJpegData = true;
@@ -63,6 +108,14 @@ CanvasImagePtr MakeJpegCanvasImage(printer::TPrinter& printer, security::PlainBy
   TBitmap bitmap = UndecodedJpegBitmap(jpeg, header);
   if (!bitmap) return nullptr;
   return std::make_unique<CairoImage>(std::move(bitmap));
+}
+
+std::unique_ptr<CompressedPages> OpenCompressedPages(const std::filesystem::path& path) {
+  return std::make_unique<CairoCompressedPages>(path);
+}
+
+std::unique_ptr<CompressedPages> OpenCompressedPages(std::span<const char> bytes) {
+  return std::make_unique<CairoCompressedPages>(bytes);
 }
 
 }  // namespace korvalen::render

@@ -1,5 +1,5 @@
 // Images on a canvas that stretches plain pixels (GDI's StretchDIBits): the library's pixels copied once
-// into the canvas's form, top row first. A JPEG is always decoded.
+// into the canvas's form, top row first. JPEG files and compressed TIFF pages are always decoded.
 #include <cstddef>
 #include <utility>
 
@@ -41,6 +41,14 @@ CanvasImagePtr MakeCanvasImage(const TFreeBitmap& image, int angle, bool graysca
 }
 
 CanvasImagePtr MakeJpegCanvasImage(printer::TPrinter&, security::PlainBytes&, const TFreeBitmap&) {
+  return nullptr;
+}
+
+std::unique_ptr<CompressedPages> OpenCompressedPages(const std::filesystem::path&) {
+  return nullptr;
+}
+
+std::unique_ptr<CompressedPages> OpenCompressedPages(std::span<const char>) {
   return nullptr;
 }
 

@@ -9,12 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "printer/cairo_canvas.h"
+#include "platform/utf8_path.h"
+#include "render/image/canvas_image.h"
 #include "render/image/free_object.h"
-#include "render/image/gui_bitmap.h"
 #include "render/image/image_placement.h"
 #include "render/image/tiff_options.h"
-#include "render/image/tiff_pass_through.h"
 #include "render/job_placement.h"
 #include "render/page_list.h"
 #include "render/page_placement.h"
@@ -46,35 +45,12 @@ class LockedPage {
   TFreeBitmap& target_;
 };
 
-// Hands `data` to the bitmap, which frees it when cairo is done with it.
-template <typename Bytes>
-bool AttachMimeData(const TBitmap& bitmap, const char* mime_type, std::unique_ptr<Bytes> data) {
-  const auto release = [](void* owned) { delete static_cast<Bytes*>(owned); };
-  if (cairo_surface_set_mime_data(bitmap.get(), mime_type, reinterpret_cast<unsigned char*>(data->data()),
-                                  data->size(), release, data.get()) != CAIRO_STATUS_SUCCESS)
-    return false;
-  data.release();
-  return true;
-}
-
-// A stand-in bitmap of one pixel that carries a page's compressed data, the way the JPEG path carries JPEG
-// data: cairo's PDF output takes the image's size from the data. Null when cairo refuses the data.
-TBitmap PassThroughBitmap(PassThroughPage page) {
-  TBitmap bitmap(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1));
-  if (cairo_surface_status(bitmap.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
-  if (!page.params.empty() && !AttachMimeData(bitmap, CAIRO_MIME_TYPE_CCITT_FAX_PARAMS,
-                                              std::make_unique<std::string>(std::move(page.params))))
-    return nullptr;
-  if (!AttachMimeData(bitmap, page.mime_type, std::make_unique<security::PlainBytes>(std::move(page.data))))
-    return nullptr;
-  return bitmap;
-}
-
 class TiffPrinting {
  public:
+  // `compressed` may be null: every page is then decoded.
   TiffPrinting(const jobs::PrintTarget& target, const PrintPlan& plan, FreeImageLibrary& library,
-               TiffPassThrough& pass_through)
-      : target_(target), plan_(plan), multi_(library), page_(library), pass_through_(pass_through) {}
+               CompressedPages* compressed)
+      : target_(target), plan_(plan), multi_(library), page_(library), compressed_(compressed) {}
 
   // `open` opens the multi-page image given to it; false when the content is no image the library reads.
   void Run(const std::function<bool(TFreeMultiBitmap&)>& open) {
@@ -99,38 +75,34 @@ class TiffPrinting {
 
  private:
   void DrawPage(int number, const StartPage& start_page) {
-    if (DrawPassThroughPage(number, start_page)) return;
+    if (DrawCompressedPage(number, start_page)) return;
     const LockedPage locked(multi_, number - 1, page_);
     const PagePlacement placement =
         Place(page_.Width(), page_.HorizontalResolution(), page_.Height(), page_.VerticalResolution());
     start_page();
-    const TBitmap bitmap =
-        MakeGuiBitmap(page_, ImageLibraryAngle(placement.rotation), plan_.options.Grayscale);
-    if (!bitmap)
-      throw EImageError("Page " + std::to_string(number) + " could not be converted for printing.");
-    Draw(placement, bitmap);
+    const CanvasImagePtr image =
+        MakeCanvasImage(page_, ImageLibraryAngle(placement.rotation), plan_.options.Grayscale);
+    if (!image) throw EImageError("Page " + std::to_string(number) + " could not be converted for printing.");
+    Draw(placement, *image);
   }
 
   // A black-and-white or JPEG page goes into a PDF document as compressed data, not as colour pixels
-  // compressed again (see TiffPassThrough); a turned page is decoded and drawn instead.
-  bool DrawPassThroughPage(int number, const StartPage& start_page) {
-    if (!printer::CairoCanvas(target_.printer).KeepsCompressedImages()) return false;
-    std::optional<PassThroughPage> page = pass_through_.Page(number - 1, plan_.options.Grayscale);
+  // compressed again; a turned page is decoded and drawn instead.
+  bool DrawCompressedPage(int number, const StartPage& start_page) {
+    if (compressed_ == nullptr) return false;
+    std::optional<CompressedPage> page =
+        compressed_->Page(target_.printer, number - 1, plan_.options.Grayscale);
     if (!page) return false;
     const PagePlacement placement = Place(page->width, page->xres, page->height, page->yres);
     if (placement.rotation != 0) return false;
-    TBitmap bitmap = PassThroughBitmap(std::move(*page));
-    if (!bitmap) return false;
     start_page();
-    Draw(placement, bitmap);
+    Draw(placement, *page->image);
     return true;
   }
 
-  void Draw(const PagePlacement& placement, const TBitmap& bitmap) {
-    printer::CairoCanvas(target_.printer)
-        .StretchDraw(
-            {placement.x, placement.y, placement.x + placement.width, placement.y + placement.height},
-            bitmap.get());
+  void Draw(const PagePlacement& placement, const CanvasImage& image) {
+    image.Draw(target_.printer,
+               {placement.x, placement.y, placement.x + placement.width, placement.y + placement.height});
   }
 
   PagePlacement Place(unsigned width, double xres, unsigned height, double yres) const {
@@ -143,7 +115,7 @@ class TiffPrinting {
   const PrintPlan& plan_;
   TFreeMultiBitmap multi_;
   TFreeBitmap page_;
-  TiffPassThrough& pass_through_;
+  CompressedPages* compressed_;
 };
 
 }  // namespace
@@ -154,26 +126,26 @@ void PrintTiffFile(const jobs::PrintTarget& target, jobs::JobFile& file, int cop
   PrintPlan plan;
   security::PlainBytes content;
   std::function<bool(TFreeMultiBitmap&)> open;
-  std::optional<TiffPassThrough> pass_through;
+  std::unique_ptr<CompressedPages> compressed;
   if (file.decrypted) {
     content = jobs::TakeJobFileContent(file);
     const std::string_view image = ReadTiffOptions({content.data(), content.size()}, plan.options);
     open = [image](TFreeMultiBitmap& multi) { return multi.OpenFromMemory(image); };
-    pass_through.emplace(std::span<const char>(image.data(), image.size()));
+    compressed = OpenCompressedPages(std::span<const char>(image.data(), image.size()));
   } else {
     ReadTiffOptionsOfFile(path, plan.options);
     open = [&path](TFreeMultiBitmap& multi) { return multi.Open(path); };
-    pass_through.emplace(path);
+    compressed = OpenCompressedPages(path);
   }
   if (!SelectsAllPages(plan.options.PageRange)) plan.page_list = ExpandPageList(plan.options.PageRange);
 
   printer::TPrinter& printer = target.printer;
   printer.SetRawMode(false);
   printer.SetCopies(copies);
-  printer.SetTitle(path.filename().string());
+  printer.SetTitle(platform::Utf8FromPath(path.filename()));
 
   try {
-    TiffPrinting(target, plan, library, *pass_through).Run(open);
+    TiffPrinting(target, plan, library, compressed.get()).Run(open);
   } catch (const std::exception& error) {
     ReportPrintingError(target, "Error: ", error);
   }
