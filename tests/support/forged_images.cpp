@@ -1,8 +1,12 @@
 #include "support/forged_images.h"
 
+#include <tiffio.h>
 #include <zlib.h>
 
 #include <cstddef>
+#include <stdexcept>
+
+#include "common/unique_handle.h"
 
 namespace korvalen::test {
 namespace {
@@ -23,6 +27,22 @@ std::string PngClaiming(std::string png, uint32_t width, uint32_t height) {
   const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17);
   for (int i = 0; i < 4; ++i) png.at(29 + i) = static_cast<char>(crc >> (24 - 8 * i));
   return png;
+}
+
+void WriteTinyPages(const std::filesystem::path& path, int count) {
+  const UniqueHandle<TIFF, TIFFClose> tiff(TIFFOpen(path.c_str(), "w"));
+  if (tiff == nullptr) throw std::runtime_error("cannot write " + path.string());
+  for (int page = 0; page < count; ++page) {
+    TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, 1);
+    TIFFSetField(tiff.get(), TIFFTAG_IMAGELENGTH, 1);
+    TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, 1);
+    unsigned char pixel = 0x40;
+    if (TIFFWriteScanline(tiff.get(), &pixel, 0, 0) != 1 || TIFFWriteDirectory(tiff.get()) != 1)
+      throw std::runtime_error("cannot write a page of " + path.string());
+  }
 }
 
 std::string WithDirectoryLoop(std::string tiff) {

@@ -12,6 +12,7 @@
 #include "common/base64.h"
 #include "fixtures/pdf/pdf_fixtures.h"
 #include "support/cups_capture.h"
+#include "support/forged_images.h"
 #include "support/job_container.h"
 #include "support/job_server.h"
 #include "support/process.h"
@@ -159,6 +160,61 @@ TEST_F(WindowsPrintJob, ImagesAreDrawnIntoTheRectangleTheirNamesAsk) {
   }
 }
 
+// The greys of the pages of a job on the office queue, read in the middle of each page.
+std::vector<int> PageGreys(const TempDir& temp, const CapturedJob& job) {
+  WriteFile(temp / "pages.pdf", job.data);
+  std::vector<int> greys;
+  for (int page = 1;; ++page) {
+    Raster raster;
+    try {
+      raster = RasterisePage(temp / "pages.pdf", page, 20);
+    } catch (const std::exception&) {
+      return greys;
+    }
+    greys.push_back(static_cast<int>(raster.At(raster.width / 2, raster.height / 2) & 0xFF));
+  }
+}
+
+// TIFF pages are decoded by img.lib and drawn by GDI in the order the job's trailer asks, each fitted to
+// the page; a file of more pages than are printed, or one whose pages run in a loop, never prints without
+// end.
+TEST_F(WindowsPrintJob, TiffPagesPrintInTheOrderTheTrailerAsks) {
+  ProcessOptions tool;
+  tool.env = environment_;
+  const std::filesystem::path three = temp_ / "three.tif";
+  ASSERT_EQ(RunProcess({"convert", "-size", "100x140", "xc:red", "xc:lime", "xc:blue", "-compress", "JPEG",
+                        three.string()},
+                       tool)
+                .exit_code,
+            0);
+  CaptureFolder office(env_, "office-600");
+  const std::string reversed = "qvbPF:scan.wtif|" + ReadFile(three) + OptionsTrailer("0|3,1-2|1|0|0|D|0|0|1");
+  ProcessResult run = Print(SingleJob(reversed, PrinterRecord(1, "office-600")));
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exit_code, 0);
+  std::vector<CapturedJob> jobs = office.WaitForNew(1);
+  EXPECT_EQ(jobs[0].info["title"], "scan.wtif");
+  const std::vector<int> greys = PageGreys(temp_, jobs[0]);
+  ASSERT_EQ(greys.size(), 3u);
+  for (const auto& [seen, expected] : {std::pair{greys[0], 0x1D}, {greys[1], 0x96}, {greys[2], 0x4C}})
+    EXPECT_NEAR(seen, expected, 24);
+
+  WriteTinyPages(temp_ / "many.tif", 5001);
+  run =
+      Print(SingleJob("qvbPF:many.wtif|" + ReadFile(temp_ / "many.tif") + OptionsTrailer("0|A|0|0|0|D|0|0|1"),
+                      PrinterRecord(1, "office-600")));
+  EXPECT_EQ(run.err, ErrorBox("Error: EImageError\nThe image has 5001 pages; at most 5000 are printed."));
+  EXPECT_TRUE(office.NewOnceDrained().empty());
+
+  WriteTinyPages(temp_ / "loop.tif", 3);
+  run = Print(SingleJob("qvbPF:loop.wtif|" + WithDirectoryLoop(ReadFile(temp_ / "loop.tif")) +
+                            OptionsTrailer("0|A|0|0|0|D|0|0|1"),
+                        PrinterRecord(1, "office-600")));
+  EXPECT_EQ(run.err, "");
+  jobs = office.WaitForNew(1);
+  EXPECT_LE(PageGreys(temp_, jobs[0]).size(), 3u);
+}
+
 TEST_F(WindowsPrintJob, WhatCannotPrintIsReportedAndNothingArrives) {
   WriteFile(temp_ / "precious", "keep me");
   const std::string refused = "Could not connect to \"127.0.0.1\". Connection Error: 10061";
@@ -178,10 +234,10 @@ TEST_F(WindowsPrintJob, WhatCannotPrintIsReportedAndNothingArrives) {
       {"a serial port the system does not have", SingleJob(kLabel, PrinterRecord(3, "COM55|9600|8|0|0|1")),
        ErrorBox("The specified COM port: COM55 does not exist.")},
       {"a package of documents, in the order of their names",
-       SingleJob(FileGroup(temp_, {{"b.wpdf", "%PDF-1.4"}, {"A.wtif", "II*"}}),
+       SingleJob(FileGroup(temp_, {{"b.wpdf", "%PDF-1.4"}, {"A.wdoc", "PK"}}),
                  PrinterRecord(1, "raw-capture")),
        ErrorBox(
-           "Printing TIFF (.wtif) files is not available in this version of Korvalen: \"A.wtif\" was not "
+           "Printing Word (.wdoc) files is not available in this version of Korvalen: \"A.wdoc\" was not "
            "printed.") +
            ErrorBox(
                "Printing PDF (.wpdf) files is not available in this version of Korvalen: \"b.wpdf\" was not "

@@ -3,7 +3,6 @@
 #include "render/image/print_tiff_file.h"
 
 #include <gtest/gtest.h>
-#include <tiffio.h>
 
 #include <cstring>
 #include <fstream>
@@ -12,7 +11,6 @@
 #include <vector>
 
 #include "common/base64.h"
-#include "common/unique_handle.h"
 #include "image_job_test.h"
 #include "render/duplex_prompt.h"
 #include "render/options_trailer.h"
@@ -28,6 +26,7 @@ namespace {
 
 using korvalen::test::RunPath;
 using korvalen::test::WithDirectoryLoop;
+using korvalen::test::WriteTinyPages;
 
 using korvalen::test::CapturedJob;
 using korvalen::test::OptionsTrailer;
@@ -38,23 +37,6 @@ constexpr int kDpi = 40;
 constexpr uint32_t kRed = 0xFF0000;
 constexpr uint32_t kGreen = 0x00FF00;
 constexpr uint32_t kBlue = 0x0000FF;
-
-// A TIFF of `count` pages of 1 x 1 grey pixels, written with libtiff.
-void WriteTinyPages(const std::filesystem::path& path, int count) {
-  const UniqueHandle<TIFF, TIFFClose> tiff(TIFFOpen(path.c_str(), "w"));
-  ASSERT_NE(tiff, nullptr);
-  for (int page = 0; page < count; ++page) {
-    TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, 1);
-    TIFFSetField(tiff.get(), TIFFTAG_IMAGELENGTH, 1);
-    TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tiff.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, 1);
-    unsigned char pixel = 0x40;
-    ASSERT_EQ(TIFFWriteScanline(tiff.get(), &pixel, 0, 0), 1);
-    ASSERT_EQ(TIFFWriteDirectory(tiff.get()), 1);
-  }
-}
 
 class PrintTiffFileTest : public ImageJobTest {
  protected:
