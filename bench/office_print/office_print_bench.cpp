@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <string>
 
+#include "jobs/print_session.h"
 #include "platform/user_interface.h"
 #include "printer/cups_printer.h"
+#include "render/office/libreoffice_suite.h"
 #include "render/office/office_process.h"
-#include "jobs/print_session.h"
 #include "render/office/print_office_document.h"
+#include "render/pdf/pdf_engine.h"
 
 int main(int argc, char** argv) {
   if (argc < 4) {
@@ -24,8 +26,9 @@ int main(int argc, char** argv) {
   korvalen::platform::UserInterface ui;
   korvalen::printer::TCupsPrinter printer;
   korvalen::jobs::PrintSession session(ui, printer, [] {});
+  korvalen::render::LibreOfficeSuite suite({office, engine});
   for (int index = 3; index < argc; ++index) {
-    korvalen::render::PrintWordDocument(session.Target(), {office, engine}, argv[index], 1, argv[2], nullptr);
+    korvalen::render::PrintWordDocument(session.Target(), suite, argv[index], 1, argv[2], nullptr);
   }
   return ui.ErrorShown() ? 1 : 0;
 }

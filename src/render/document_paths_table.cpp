@@ -10,6 +10,7 @@
 #include "printer/shell_print_to.h"
 #include "render/image/print_image_file.h"
 #include "render/image/print_tiff_file.h"
+#include "render/office/libreoffice_suite.h"
 #include "render/office/print_office_document.h"
 #include "render/pdf/print_pdf_file.h"
 #include "render/text/text_print.h"
@@ -84,12 +85,12 @@ jobs::DocumentPaths BuiltInDocumentPaths() {
   };
   const auto office = std::make_shared<RunOffice>();
   paths.word = [office](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
-    PrintWordDocument(target, office->Tools(target), file.path, copies, target.printer.PrinterName(),
-                      file.password_key);
+    LibreOfficeSuite suite(office->Tools(target));
+    PrintWordDocument(target, suite, file.path, copies, target.printer.PrinterName(), file.password_key);
   };
   paths.excel = [office](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
-    PrintExcelWorkbook(target, office->Tools(target), file.path, copies, target.printer.PrinterName(),
-                       file.password_key);
+    LibreOfficeSuite suite(office->Tools(target));
+    PrintExcelWorkbook(target, suite, file.path, copies, target.printer.PrinterName(), file.password_key);
   };
   paths.prepare = [ahead = std::make_shared<EngineLoadingAhead>()](const std::filesystem::path& name) {
     if (NeedsPdfEngine(name)) ahead->Start();

@@ -6,53 +6,50 @@
 #include <string>
 
 #include "printer/printer.h"
+#include "render/office/office_automation.h"
 #include "render/office/office_export.h"
 
 namespace korvalen::render {
 
 // The spreadsheet application, run invisibly and silently: the shared LibreOffice process of the run,
 // printing on the user's default printer through the program's own PDF path.
-class TExcelApplication {
+class LibreOfficeExcelApplication : public TExcelApplication {
  public:
-  TExcelApplication(OfficeTools tools, printer::TPrinter& printer) : tools_(tools), printer_(printer) {}
+  LibreOfficeExcelApplication(OfficeTools tools, printer::TPrinter& printer)
+      : tools_(tools), printer_(printer) {}
 
-  void SetVisible(bool visible) { visible_ = visible; }
-  bool Visible() const { return visible_; }
+  void SetVisible(bool visible) override { visible_ = visible; }
   // The suite runs headless: it shows no alerts and draws no screen either way.
-  void SetDisplayAlerts(bool display) { display_alerts_ = display; }
-  void SetScreenUpdating(bool updating) { screen_updating_ = updating; }
+  void SetDisplayAlerts(bool display) override { display_alerts_ = display; }
+  void SetScreenUpdating(bool updating) override { screen_updating_ = updating; }
   // Ends the session; the LibreOffice process stays for the next file of the run.
-  void Quit() {
-    quitted_ = true;
-    ++generation_;
-  }
-  bool Quitted() const { return quitted_; }
+  void Quit() override { ++generation_; }
+  std::unique_ptr<TExcelWorkbook> NewWorkbook() override;
 
  private:
-  friend class TExcelWorkbook;
+  friend class LibreOfficeExcelWorkbook;
   OfficeTools tools_;
   printer::TPrinter& printer_;
   bool visible_ = false;
   bool display_alerts_ = true;
   bool screen_updating_ = true;
-  bool quitted_ = false;
   int generation_ = 0;
 };
 
-// A workbook. PrintOut prints its pages From..To (all when not given) on the default printer.
-class TExcelWorkbook {
+// A workbook exported by LibreOffice. PrintOut prints its pages From..To (all when not given).
+class LibreOfficeExcelWorkbook : public TExcelWorkbook {
  public:
-  void SetParent(TExcelApplication* application);
-  void SetPassword(std::string password) { password_ = std::move(password); }
-  void SetWorkbookName(std::filesystem::path path) { name_ = std::move(path); }
-  const std::filesystem::path& WorkbookName() const { return name_; }
-  bool Active() const { return export_ != nullptr; }
-  void SetActive(bool active);
-  void PrintOut(std::optional<int> from, std::optional<int> to, int copies);
+  explicit LibreOfficeExcelWorkbook(LibreOfficeExcelApplication& application)
+      : application_(application), generation_(application.generation_) {}
+
+  void SetPassword(std::string password) override { password_ = std::move(password); }
+  void SetWorkbookName(std::filesystem::path path) override { name_ = std::move(path); }
+  void SetActive(bool active) override;
+  void PrintOut(std::optional<int> from, std::optional<int> to, int copies) override;
 
  private:
-  TExcelApplication* application_ = nullptr;
-  int generation_ = 0;
+  LibreOfficeExcelApplication& application_;
+  int generation_;
   std::optional<std::string> password_;
   std::filesystem::path name_;
   std::unique_ptr<OfficeExport> export_;

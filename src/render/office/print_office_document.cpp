@@ -8,11 +8,9 @@
 #include "common/error_class_name.h"
 #include "render/duplex_prompt.h"
 #include "render/office/default_printer_switch.h"
-#include "render/office/excel_automation.h"
 #include "render/office/office_errors.h"
 #include "render/office/office_options.h"
 #include "render/office/office_page_text.h"
-#include "render/office/word_automation.h"
 #include "render/page_sequence.h"
 
 namespace korvalen::render {
@@ -62,15 +60,14 @@ void PrintOpenDocument(const jobs::PrintTarget& target, TWordApplication& applic
 
 }  // namespace
 
-void PrintWordDocument(const jobs::PrintTarget& target, OfficeTools tools, const std::filesystem::path& path,
+void PrintWordDocument(const jobs::PrintTarget& target, OfficeSuite& suite, const std::filesystem::path& path,
                        int copies, const std::string& printer_name, const security::RsaKeyPair* key) {
-  std::optional<TWordApplication> application;
-  std::optional<TWordDocument> document;
+  std::unique_ptr<TWordApplication> application;
+  std::unique_ptr<TWordDocument> document;
   try {
     const DefaultPrinterSwitch default_printer(target.printer, printer_name, target.working_folder());
-    application.emplace(tools, target.printer);
-    document.emplace();
-    document->SetParent(&*application);
+    application = suite.StartWord(target.printer);
+    document = application->NewDocument();
     application->SetVisible(false);
     TWDOCOptions options;
     ReadWordOptions(path, key, options, target.ui);
@@ -88,15 +85,15 @@ void PrintWordDocument(const jobs::PrintTarget& target, OfficeTools tools, const
   }
 }
 
-void PrintExcelWorkbook(const jobs::PrintTarget& target, OfficeTools tools, const std::filesystem::path& path,
-                        int copies, const std::string& printer_name, const security::RsaKeyPair* key) {
-  std::optional<TExcelApplication> application;
-  std::optional<TExcelWorkbook> workbook;
+void PrintExcelWorkbook(const jobs::PrintTarget& target, OfficeSuite& suite,
+                        const std::filesystem::path& path, int copies, const std::string& printer_name,
+                        const security::RsaKeyPair* key) {
+  std::unique_ptr<TExcelApplication> application;
+  std::unique_ptr<TExcelWorkbook> workbook;
   try {
     const DefaultPrinterSwitch default_printer(target.printer, printer_name, target.working_folder());
-    application.emplace(tools, target.printer);
-    workbook.emplace();
-    workbook->SetParent(&*application);
+    application = suite.StartExcel(target.printer);
+    workbook = application->NewWorkbook();
     application->SetVisible(false);
     application->SetDisplayAlerts(false);
     application->SetScreenUpdating(false);

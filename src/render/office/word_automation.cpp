@@ -1,23 +1,21 @@
 #include "render/office/word_automation.h"
 
+#include "platform/utf8_path.h"
 #include "render/office/office_errors.h"
 #include "render/office/office_page_text.h"
 
 namespace korvalen::render {
 
-void TWordApplication::Quit(WdSaveOptions save_changes) {
+void LibreOfficeWordApplication::Quit(WdSaveOptions save_changes) {
   (void)save_changes;  // documents are opened read-only: there is never anything to save
-  quitted_ = true;
   ++generation_;
 }
 
-void TWordDocument::SetParent(TWordApplication* application) {
-  export_.reset();
-  application_ = application;
-  generation_ = application != nullptr ? application->generation_ : 0;
+std::unique_ptr<TWordDocument> LibreOfficeWordApplication::NewDocument() {
+  return std::make_unique<LibreOfficeWordDocument>(*this);
 }
 
-void TWordDocument::SetActive(bool active) {
+void LibreOfficeWordDocument::SetActive(bool active) {
   if (!active) {
     export_.reset();
     return;
@@ -25,21 +23,20 @@ void TWordDocument::SetActive(bool active) {
   Open();
 }
 
-OfficeExport& TWordDocument::Open() {
-  if (application_ == nullptr) throw EOleException("The document has no application");
-  if (application_->generation_ != generation_) throw EOleException("The application has quit");
+OfficeExport& LibreOfficeWordDocument::Open() {
+  if (application_.generation_ != generation_) throw EOleException("The application has quit");
   if (!export_) {
-    export_ = std::make_unique<OfficeExport>(application_->tools_, OfficeKind::kWord, name_, password_);
+    export_ = std::make_unique<OfficeExport>(application_.tools_, OfficeKind::kWord, name_, password_);
   }
   return *export_;
 }
 
-int TWordDocument::ComputeStatistics(WdStatistic statistic) {
+int LibreOfficeWordDocument::ComputeStatistics(WdStatistic statistic) {
   if (statistic != wdStatisticPages) throw EOleException("Only the page count can be computed");
   return Open().PageCount();
 }
 
-void TWordDocument::PrintOut(const WordPrintOut& arguments) {
+void LibreOfficeWordDocument::PrintOut(const WordPrintOut& arguments) {
   OfficeExport& document = Open();
   std::vector<int> pages;
   if (arguments.Range == wdPrintRangeOfPages) {
@@ -47,7 +44,7 @@ void TWordDocument::PrintOut(const WordPrintOut& arguments) {
   } else {
     for (int page = 1; page <= document.PageCount(); ++page) pages.push_back(page);
   }
-  document.Print(application_->printer_, pages, arguments.Copies, name_.filename().string());
+  document.Print(application_.printer_, pages, arguments.Copies, platform::Utf8FromPath(name_.filename()));
 }
 
 }  // namespace korvalen::render

@@ -18,6 +18,7 @@
 #include "platform/temp_folder.h"
 #include "printer/cups_graphic_printer.h"
 #include "printer/printer_defaults.h"
+#include "render/office/libreoffice_suite.h"
 #include "render/office/office_errors.h"
 #include "render/office/office_process.h"
 #include "render/office/print_office_document.h"
@@ -107,16 +108,18 @@ class OfficePrintTest : public ::testing::Test {
   }
 
   void Word(const std::filesystem::path& path, int copies = 1) {
-    PrintWordDocument(session_.Target(), Tools(), path, copies, kQueue, nullptr);
+    PrintWordDocument(session_.Target(), Suite(), path, copies, kQueue, nullptr);
   }
   void Excel(const std::filesystem::path& path, int copies = 1) {
-    PrintExcelWorkbook(session_.Target(), Tools(), path, copies, kQueue, nullptr);
+    PrintExcelWorkbook(session_.Target(), Suite(), path, copies, kQueue, nullptr);
   }
 
-  static OfficeTools Tools() {
+  // One LibreOffice process for the whole program, as a run has.
+  static LibreOfficeSuite& Suite() {
     static OfficeProcess process(ProgramOfficeSetupForTests());
     static PdfEngine engine(korvalen::test::BinDir());
-    return {process, engine};
+    static LibreOfficeSuite suite({process, engine});
+    return suite;
   }
 
   static OfficeSetup ProgramOfficeSetupForTests() {
@@ -231,14 +234,14 @@ TEST_F(OfficePrintTest, PasswordsDamagedFilesAndBadOptionsAreReported) {
 TEST_F(OfficePrintTest, PasswordEncryptedForTheDownloadsKeyOpensTheDocument) {
   const security::RsaKeyPair key = security::CreateClientKey(security::kClientKeyBits);
   const security::test::JobFileEncryption encryption(key);
-  PrintWordDocument(session_.Target(), Tools(),
+  PrintWordDocument(session_.Target(), Suite(),
                     JobFile("locked.doc", "3,1|0|" + encryption.EncryptField("secret") + "|0|D"), 1, kQueue,
                     &key);
   EXPECT_EQ(PageOrder(capture_.WaitForNew(1).at(0)), (std::vector<int>{3, 1}));
   EXPECT_TRUE(recording_.shown().empty());
 
   // A field that is no block for this key: its own box, then the document is opened with an empty password.
-  PrintWordDocument(session_.Target(), Tools(),
+  PrintWordDocument(session_.Target(), Suite(),
                     JobFile("locked.doc", "A|0|" + Base64Encode("secret") + "|0|D"), 1, kQueue, &key);
   ASSERT_EQ(recording_.Texts().size(), 2u);
   EXPECT_EQ(recording_.Texts()[0].rfind("Error while decrypting password: ", 0), 0u) << recording_.Texts()[0];
@@ -265,10 +268,9 @@ TEST_F(OfficePrintTest, MissingLibreOfficeIsReportedAsNotInstalled) {
   setup.office = program.path() / "libreoffice" / "oosplash";
   OfficeProcess process(setup);
   PdfEngine engine(korvalen::test::BinDir());
-  PrintWordDocument(session_.Target(), {process, engine}, JobFile("five.docx", "A|0|N|0|D"), 1, kQueue,
-                    nullptr);
-  PrintExcelWorkbook(session_.Target(), {process, engine}, JobFile("sheets.xlsx", "0|0|N", ".wxls"), 1,
-                     kQueue, nullptr);
+  LibreOfficeSuite suite({process, engine});
+  PrintWordDocument(session_.Target(), suite, JobFile("five.docx", "A|0|N|0|D"), 1, kQueue, nullptr);
+  PrintExcelWorkbook(session_.Target(), suite, JobFile("sheets.xlsx", "0|0|N", ".wxls"), 1, kQueue, nullptr);
   const std::string missing =
       " seems not to be installed in this machine. \r\nEOfficeUnavailable error raised, "
       "with message : LibreOffice was not found at " +
