@@ -1,12 +1,15 @@
 // The document paths of the Windows build: text is laid out on the printer's canvas, images and TIFF pages
-// are drawn on it through the program's image library, and a file of a type no path handles goes to the
-// program the system associates with it. The engines of the other kinds are not built for it yet, so those
-// files are reported as not printable in this version, and nothing pretends to have printed.
+// are drawn on it through the program's image library, Word and Excel print through automation, and a file of
+// a type no path handles goes to the program the system associates with it. The engines of the other kinds
+// are not built for it yet, so those files are reported as not printable in this version, and nothing
+// pretends to have printed.
 #include "printer/printer.h"
 #include "printer/shell_print_to.h"
 #include "render/document_paths_table.h"
 #include "render/image/print_image_file.h"
 #include "render/image/print_tiff_file.h"
+#include "render/office/office_suite_windows.h"
+#include "render/office/print_office_document.h"
 #include "render/text/text_print.h"
 
 namespace korvalen::render {
@@ -18,6 +21,18 @@ jobs::DocumentPaths BuiltInDocumentPaths() {
   };
   paths.tiff = [](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
     PrintTiffFile(target, file, copies);
+  };
+  // One apartment for the office applications of a run, entered by the first of them.
+  const auto office = std::make_shared<std::optional<WindowsOfficeSuite>>();
+  const auto suite = [office]() -> WindowsOfficeSuite& {
+    if (!*office) office->emplace();
+    return **office;
+  };
+  paths.word = [suite](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
+    PrintWordDocument(target, suite(), file.path, copies, target.printer.PrinterName(), file.password_key);
+  };
+  paths.excel = [suite](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
+    PrintExcelWorkbook(target, suite(), file.path, copies, target.printer.PrinterName(), file.password_key);
   };
   paths.is_image = [](const std::filesystem::path& path) { return IsImageFile(path); };
   paths.image = [](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {

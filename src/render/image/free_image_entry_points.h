@@ -1,5 +1,10 @@
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+// The library's header declares Windows types of its own, and hides the system's header from every later
+// include, unless the system's header comes first.
+#endif
 #include <FreeImage.h>
 
 #include "platform/entry_point_binding.h"
