@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "common/base64.h"
@@ -215,6 +216,112 @@ TEST_F(WindowsPrintJob, TiffPagesPrintInTheOrderTheTrailerAsks) {
   EXPECT_LE(PageGreys(temp_, jobs[0]).size(), 3u);
 }
 
+// Registers the stand-in for Word and Excel (tests/windows/office_server.cpp) in the prefix under their
+// automation names, or takes the names away again.
+void RegisterOfficeStandIn(bool registered) {
+  const std::vector<std::string> server = WindowsToolCommand("korvalen-office-server.dll");
+  std::string library = "Z:" + server[2];
+  std::replace(library.begin(), library.end(), '/', '\\');
+  const std::vector<std::pair<std::string, std::string>> applications = {
+      {"Word.Application", "{6E1B7C41-3F0A-4C55-9A0B-5B1D2C7E9A01}"},
+      {"Excel.Application", "{6E1B7C41-3F0A-4C55-9A0B-5B1D2C7E9A02}"}};
+  std::vector<std::vector<std::string>> commands;
+  for (const auto& [name, id] : applications) {
+    if (!registered) {
+      commands.push_back({"reg", "delete", "HKCR\\" + name, "/f"});
+      continue;
+    }
+    const std::string server_key = "HKCR\\CLSID\\" + id + "\\InprocServer32";
+    commands.push_back({"reg", "add", "HKCR\\" + name + "\\CLSID", "/ve", "/d", id, "/f"});
+    commands.push_back({"reg", "add", server_key, "/ve", "/d", library, "/f"});
+    commands.push_back({"reg", "add", server_key, "/v", "ThreadingModel", "/d", "Apartment", "/f"});
+  }
+  for (std::vector<std::string> command : commands) {
+    command.insert(command.begin(), server.begin(), server.begin() + 2);
+    const ProcessResult result = RunProcess(command, ProcessOptions{});
+    if (registered) {
+      ASSERT_EQ(result.exit_code, 0) << command[4] << ": " << result.err;
+    }
+  }
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Word and Excel are driven through automation, here the stand-in registered under their names: the calls
+// and their arguments are those of the object models, the job's printer is the default printer while the
+// application prints, and the old default is back afterwards. Without the applications, and for a wrong
+// password, the boxes say so.
+TEST_F(WindowsPrintJob, WordAndExcelPrintThroughAutomationOnTheJobsPrinter) {
+  RegisterOfficeStandIn(false);
+  const std::string five = "qvbPF:five.wdoc|pages=5\n" + OptionsTrailer("2-4|0|N|0|D");
+  ProcessResult run = Print(SingleJob(five, PrinterRecord(1, "raw-capture")));
+  EXPECT_EQ(run.err,
+            ErrorBox("Microsoft Word seems not to be installed in this machine. \nEOleSysError error "
+                     "raised, with message : Invalid class string"));
+
+  RegisterOfficeStandIn(true);
+  const std::filesystem::path log = temp_ / "office.log";
+  environment_["KORVALEN_TEST_OFFICE_LOG"] = "Z:" + log.string();
+  run = Print(SingleJob(five, PrinterRecord(1, "raw-capture")));
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exit_code, 0);
+  const std::vector<CapturedJob> raw = raw_.WaitForNew(1);
+  size_t pages = 0;
+  for (size_t at = 0; (at = raw[0].data.find("%%Page:", at)) != std::string::npos; ++at) ++pages;
+  EXPECT_EQ(pages, 3u) << "pages 2 to 4 on the job's printer";
+  std::vector<std::string> calls = LinesOf(ReadFile(log));
+  const std::vector<std::string> word = {
+      "Word.Application",
+      "Word.Visible false",
+      "Documents.Open readonly=true recent=false",
+      "Open five.wdoc password=",
+      "Document.ComputeStatistics 2",
+      "Document.PrintOut true - 4 - - - 0 1 2,3,4 0 false true - false 0 0 0 0 default=raw-capture",
+      "Word.BackgroundPrintingStatus 2",
+      "Word.BackgroundPrintingStatus 1",
+      "Word.BackgroundPrintingStatus 0",
+      "Word.Quit 0"};
+  EXPECT_EQ(calls, word);
+  ProcessOptions tool;
+  tool.env = environment_;
+  EXPECT_EQ(RunProcess({"lpstat", "-d"}, tool).out, "system default destination: office-600\n");
+
+  std::filesystem::remove(log);
+  const std::string locked = "qvbPF:locked.wdoc|pages=1\npassword=secret\n" +
+                             OptionsTrailer("A|0|" + Base64Encode("wrong") + "|0|D");
+  run = Print(SingleJob(locked, PrinterRecord(1, "raw-capture")));
+  EXPECT_EQ(run.err, ErrorBox("The password is incorrect. Word cannot open the document."));
+  calls = LinesOf(ReadFile(log));
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), "Word.Quit 0");
+
+  std::filesystem::remove(log);
+  CaptureFolder office(env_, "office-600");
+  run = Print(
+      SingleJob("qvbPF:sheets.wxls|pages=4\n" + OptionsTrailer("2|3|N"), PrinterRecord(1, "office-600")));
+  EXPECT_EQ(run.err, "");
+  const std::vector<std::string> excel = {"Excel.Application",
+                                          "Excel.Visible false",
+                                          "Excel.DisplayAlerts false",
+                                          "Excel.ScreenUpdating false",
+                                          "Workbooks.Open links=0 readonly=true",
+                                          "Open sheets.wxls password=",
+                                          "Workbook.PrintOut 2 3 1 arguments=3 default=office-600",
+                                          "Excel.Quit"};
+  EXPECT_EQ(LinesOf(ReadFile(log)), excel);
+  WriteFile(temp_ / "sheets.pdf", office.WaitForNew(1)[0].data);
+  const std::string printed = RunProcess({"pdftotext", (temp_ / "sheets.pdf").string(), "-"}, tool).out;
+  EXPECT_NE(printed.find("sheets.wxls page 2"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("sheets.wxls page 3"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("page 4"), std::string::npos) << printed;
+  EXPECT_TRUE(raw_.NewOnceDrained().empty());
+}
+
 TEST_F(WindowsPrintJob, WhatCannotPrintIsReportedAndNothingArrives) {
   WriteFile(temp_ / "precious", "keep me");
   const std::string refused = "Could not connect to \"127.0.0.1\". Connection Error: 10061";
@@ -234,11 +341,10 @@ TEST_F(WindowsPrintJob, WhatCannotPrintIsReportedAndNothingArrives) {
       {"a serial port the system does not have", SingleJob(kLabel, PrinterRecord(3, "COM55|9600|8|0|0|1")),
        ErrorBox("The specified COM port: COM55 does not exist.")},
       {"a package of documents, in the order of their names",
-       SingleJob(FileGroup(temp_, {{"b.wpdf", "%PDF-1.4"}, {"A.wdoc", "PK"}}),
+       SingleJob(FileGroup(temp_, {{"b.wpdf", "%PDF-1.4"}, {"A.wpdf", "%PDF-1.4"}}),
                  PrinterRecord(1, "raw-capture")),
-       ErrorBox(
-           "Printing Word (.wdoc) files is not available in this version of Korvalen: \"A.wdoc\" was not "
-           "printed.") +
+       ErrorBox("Printing PDF (.wpdf) files is not available in this version of Korvalen: \"A.wpdf\" was not "
+                "printed.") +
            ErrorBox(
                "Printing PDF (.wpdf) files is not available in this version of Korvalen: \"b.wpdf\" was not "
                "printed.")},
