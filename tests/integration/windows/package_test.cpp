@@ -1,6 +1,6 @@
 // The Windows package under Wine, in a prefix of its own as on a computer that never had the program:
-// installed without a window, it prints a job from a korvalenvi: link that the system hands to it, and its
-// uninstaller takes away everything it added.
+// installed without a window, it prints a label and an image from a korvalenvi: link that the system hands to
+// it, and its uninstaller takes away everything it added.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -75,16 +75,25 @@ TEST(WindowsPackage, InstallsPrintsFromALinkAndUninstallsWithoutATrace) {
   EXPECT_NE(handler.out.find("\"C:\\Program Files\\Korvalen\\korvalen.exe\" \"%1\""), std::string::npos)
       << handler.out;
 
-  // The link goes to the system, as a browser hands it over, and the system starts the program for it.
+  // The link goes to the system, as a browser hands it over, and the system starts the program for it: a
+  // label, and an image that the installed image library decodes.
+  std::map<std::string, std::string> env = ProgramEnvironment(temp);
+  ProcessOptions tool;
+  tool.env = env;
+  ASSERT_EQ(
+      RunProcess({"convert", "-size", "40x40", "xc:black", (temp / "dot.png").string()}, tool).exit_code, 0);
   CaptureFolder capture(TestEnv::Load(), "raw-capture");
+  CaptureFolder office(TestEnv::Load(), "office-600");
   JobServer server(nlohmann::json::array(
       {{{"path", "/job"},
-        {"body_base64", Base64Encode(SingleJob("installed label\n", PrinterRecord(1, "raw-capture")))}}}));
-  std::map<std::string, std::string> env = ProgramEnvironment(temp);
+        {"body_base64", Base64Encode(JobGroup({{"installed label\n", PrinterRecord(1, "raw-capture")},
+                                               {"qvbPF:dot.png|" + ReadFile(temp / "dot.png"),
+                                                PrinterRecord(1, "office-600")}}))}}}));
   env["KORVALEN_CONSOLE_UI"] = "1";
   const ProcessResult link = prefix.Run({"start", "/wait", "korvalenvi:" + server.Url("/job?id=8")}, env);
   EXPECT_EQ(link.exit_code, 0) << link.err;
   EXPECT_EQ(capture.WaitForNew(1).at(0).data, "installed label\n");
+  EXPECT_EQ(office.WaitForNew(1).at(0).info["title"], "dot.png");
 
   // The uninstaller runs from a copy of itself, so the folder can go; it is not waited for.
   const ProcessResult uninstall = prefix.Run({(folder / "uninstall.exe").string(), "/S"});
