@@ -18,6 +18,7 @@
 
 #include "platform/paths.h"
 #include "platform/wide_text_windows.h"
+#include "probe_main.h"
 #include "render/image/free_image_library.h"
 #include "render/image/free_object.h"
 
@@ -73,12 +74,5 @@ int Run(const std::vector<std::string>& words) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  std::vector<std::string> words;
-  for (int i = 1; i < argc; ++i) words.push_back(korvalen::platform::Narrow(argv[i]));
-  try {
-    return Run(words);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s\n", error.what());
-    return 1;
-  }
+  return korvalen::test::RunProbe(argc, argv, Run);
 }

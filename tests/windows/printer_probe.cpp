@@ -42,6 +42,7 @@
 #include "printer/printer_canvas.h"
 #include "printer/printer_defaults.h"
 #include "printer/printer_instance.h"
+#include "probe_main.h"
 
 namespace {
 
@@ -210,12 +211,5 @@ int Run(const std::vector<std::string>& words) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  std::vector<std::string> words;
-  for (int i = 1; i < argc; ++i) words.push_back(korvalen::platform::Narrow(argv[i]));
-  try {
-    return Run(words);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s\n", error.what());
-    return 1;
-  }
+  return korvalen::test::RunProbe(argc, argv, Run);
 }
