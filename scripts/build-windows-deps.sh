@@ -79,14 +79,19 @@ libjpeg=$(debian_source libjpeg-turbo)
 libtiff=$(debian_source tiff)
 imath=$(debian_source imath)
 freeimage=$(debian_source freeimage)
+freetype=$(debian_source freetype)
+poppler=$(debian_source poppler)
 img_glue=$(cd "$(dirname "$0")/windows-deps/img" && pwd)
 img_stamp="$(basename "$freeimage")-$(cat "$img_glue"/* | sha256sum | cut -c1-12)"
 googletest_version=$(dpkg-query -W -f='${Version}' googletest)
 key="$(basename "$pugixml")_$(basename "$libzip")_googletest-$googletest_version"
 key+="_$(basename "$libpng")_$(basename "$libjpeg")_$(basename "$libtiff")_$(basename "$imath")"
+key+="_$(basename "$freetype")_$(basename "$poppler")"
 prefix=$cache/prefix-$key
 mkdir -p "$prefix"
 export KORVALEN_WIN_PREFIX=$prefix
+# Only the prefix's own packages: the host's would leak Linux headers into the cross-build.
+export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
 zlib=(-DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include)
 
 cmake_package "$pugixml" "$(basename "$pugixml")" -DPUGIXML_BUILD_TESTS=OFF
@@ -106,7 +111,17 @@ cmake_package "$libtiff" "$(basename "$libtiff")" "${zlib[@]}" -Dtiff-tools=OFF 
   -Dlibdeflate=OFF
 cmake_package "$imath" "$(basename "$imath")" -DBUILD_TESTING=OFF -DPYTHON=OFF
 cmake_package "$img_glue" "$img_stamp" "${zlib[@]}" -DFREEIMAGE_SOURCE="$freeimage" -DBUILD_SHARED_LIBS=ON
-for source in "$pugixml" "$libzip" "$libpng" "$libjpeg" "$libtiff" "$imath" "$freeimage"; do
+# The PDF engine's renderer: poppler's core with its Splash rasteriser and freetype, fonts found the Windows
+# way; no glib, cairo, Qt, boost, OpenJPEG, colour management or signatures.
+cmake_package "$freetype" "$(basename "$freetype")" "${zlib[@]}" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON \
+  -DFT_DISABLE_HARFBUZZ=ON -DFT_REQUIRE_PNG=ON -DFT_REQUIRE_ZLIB=ON
+cmake_package "$poppler" "$(basename "$poppler")" "${zlib[@]}" -DENABLE_UNSTABLE_API_ABI_HEADERS=ON \
+  -DFONT_CONFIGURATION=win32 -DENABLE_GLIB=OFF -DENABLE_QT5=OFF -DENABLE_QT6=OFF -DENABLE_CPP=OFF \
+  -DENABLE_UTILS=OFF -DENABLE_LIBOPENJPEG=none -DENABLE_LCMS=OFF -DWITH_NSS3=OFF -DENABLE_GPGME=OFF \
+  -DENABLE_LIBCURL=OFF -DENABLE_BOOST=OFF -DWITH_Cairo=OFF -DWITH_GObjectIntrospection=OFF \
+  -DENABLE_DCTDECODER=libjpeg -DENABLE_LIBPNG=ON -DENABLE_LIBTIFF=ON -DBUILD_GTK_TESTS=OFF \
+  -DBUILD_QT5_TESTS=OFF -DBUILD_QT6_TESTS=OFF -DBUILD_CPP_TESTS=OFF -DBUILD_MANUAL_TESTS=OFF
+for source in "$pugixml" "$libzip" "$libpng" "$libjpeg" "$libtiff" "$imath" "$freeimage" "$freetype" "$poppler"; do
   licence "$source"
 done
 # Debian's googletest package installs its source for exactly this use.
