@@ -68,10 +68,19 @@ bool HasAnnotations(QPDF& structure) {
   return false;
 }
 
+// The bytes stay where they were read: both readers use them in place.
+GBytesPtr AsGBytes(std::unique_ptr<DocumentBytes> buffer) {
+  DocumentBytes* owned = buffer.get();
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer data) { delete static_cast<DocumentBytes*>(data); }, owned);
+  buffer.release();
+  return GBytesPtr(bytes);
+}
+
 }  // namespace
 
 std::unique_ptr<Document> Document::Load(const FPDF_FILEACCESS& access, const char* password) {
-  return std::unique_ptr<Document>(new Document(ReadDocumentBytes(access), password));
+  return std::unique_ptr<Document>(new Document(AsGBytes(ReadDocumentBytes(access)), password));
 }
 
 Document::Document(GBytesPtr bytes, const char* password)

@@ -1,8 +1,6 @@
 #include "document_bytes.h"
 
 #include <algorithm>
-#include <memory>
-#include <vector>
 
 #include "engine_failure.h"
 
@@ -11,16 +9,14 @@ namespace {
 
 constexpr unsigned long kBlockBytes = 1UL << 20;
 
-using Buffer = std::vector<unsigned char>;
-
 }  // namespace
 
-GBytesPtr ReadDocumentBytes(const FPDF_FILEACCESS& access) {
+std::unique_ptr<DocumentBytes> ReadDocumentBytes(const FPDF_FILEACCESS& access) {
   if (access.m_GetBlock == nullptr) throw EngineFailure{FPDF_ERR_FILE};
   if (access.m_FileLen == 0) throw EngineFailure{FPDF_ERR_FORMAT};
   if (access.m_FileLen > kMaxDocumentBytes) throw EngineFailure{FPDF_ERR_FILE};
   // The buffer grows with what the reader really delivers, never ahead of it to the declared length.
-  auto buffer = std::make_unique<Buffer>();
+  auto buffer = std::make_unique<DocumentBytes>();
   for (unsigned long position = 0; position < access.m_FileLen;) {
     const unsigned long size = std::min(kBlockBytes, access.m_FileLen - position);
     buffer->resize(position + size);
@@ -28,11 +24,7 @@ GBytesPtr ReadDocumentBytes(const FPDF_FILEACCESS& access) {
       throw EngineFailure{FPDF_ERR_FILE};
     position += size;
   }
-  Buffer* owned = buffer.get();
-  GBytes* bytes = g_bytes_new_with_free_func(
-      owned->data(), owned->size(), [](gpointer data) { delete static_cast<Buffer*>(data); }, owned);
-  buffer.release();
-  return GBytesPtr(bytes);
+  return buffer;
 }
 
 }  // namespace korvalen::engine

@@ -1,11 +1,11 @@
-// The exported C functions: each turns the engine's exceptions into the thread's last error, since nothing
-// may unwind into a caller that only knows the C interface.
+// The exported C functions of the engine on poppler's GLib interface, cairo and qpdf.
 #include <array>
 #include <memory>
 
 #include "document.h"
 #include "document_writer.h"
 #include "engine_failure.h"
+#include "guarded_call.h"
 #include "last_error.h"
 #include "page.h"
 #include "page_import.h"
@@ -15,18 +15,6 @@
 
 namespace korvalen::engine {
 namespace {
-
-template <typename Result, typename Body>
-Result Guarded(Result on_failure, Body body) noexcept {
-  try {
-    return body();
-  } catch (const EngineFailure& failure) {
-    SetLastError(failure.code);
-  } catch (...) {
-    SetLastError(FPDF_ERR_UNKNOWN);
-  }
-  return on_failure;
-}
 
 Document* AsDocument(FPDF_DOCUMENT handle) {
   return reinterpret_cast<Document*>(handle);
