@@ -1,15 +1,19 @@
 // The C entry points of the PDF engine library "wpdfwin.lib": the PDFium programming interface (the subset
-// that the printing road uses), with the device context of FPDF_RenderPage being a cairo context.
+// that the printing road uses). The device context of FPDF_RenderPage is the printer's GDI context on Windows
+// and a cairo context elsewhere.
 #ifndef KORVALEN_WPDFWIN_FPDF_ENGINE_H_
 #define KORVALEN_WPDFWIN_FPDF_ENGINE_H_
 
 #if defined(_WIN32)
+#include <windows.h>
 #define FPDF_CALLCONV __stdcall
 #else
 #define FPDF_CALLCONV
 #endif
 
-#if defined(KORVALEN_BUILDING_WPDFWIN)
+#if defined(KORVALEN_BUILDING_WPDFWIN) && defined(_WIN32)
+#define FPDF_EXPORT __declspec(dllexport)
+#elif defined(KORVALEN_BUILDING_WPDFWIN)
 #define FPDF_EXPORT __attribute__((visibility("default")))
 #else
 #define FPDF_EXPORT
@@ -114,7 +118,8 @@ FPDF_EXPORT void FPDF_CALLCONV FPDF_RenderPage(HDC dc, FPDF_PAGE page, int start
 FPDF_EXPORT void FPDF_CALLCONV FPDF_ClosePage(FPDF_PAGE page);
 
 // Page import: pages of one document placed on the pages of another as their own content, not redrawn.
-// Each call that fails sets FPDF_GetLastError.
+// Each call that fails sets FPDF_GetLastError. The Windows engine draws pages only: there these functions
+// fail (FPDF_ERR_UNKNOWN) or do nothing.
 
 // A form XObject in `dest_doc` that draws page `src_page_index` of `src_doc` as a viewer shows it: its crop
 // box, turned by its /Rotate, from (0, 0) to (FPDF_GetPageWidth, FPDF_GetPageHeight) of the space it is
