@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cwchar>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/wide_text_windows.h"
@@ -76,6 +77,11 @@ void TGdiCanvas::Changing() {
   TPrinterCanvas::Changing();
   if (context_ == nullptr && OwningPrinter() != nullptr) OwningPrinter()->ProvideCanvasContext();
   if (context_ == nullptr) throw EPrinter("Printer canvas has no device context");
+}
+
+HDC TGdiCanvas::DrawingContext() {
+  Changing();
+  return context_;
 }
 
 HDC TGdiCanvas::MeasuringContext() {
@@ -208,6 +214,12 @@ void TGdiCanvas::StretchDraw(const TRect& rect, const TPixelImage& image) {
     ::StretchDIBits(context_, rect.Left, y, rect.Width(), bottom - y, 0, 0, image.width, rows, band.data(),
                     &info, DIB_RGB_COLORS, SRCCOPY);
   }
+}
+
+TGdiCanvas& GdiCanvas(TPrinter& printer) {
+  auto* canvas = dynamic_cast<TGdiCanvas*>(&printer.Canvas());
+  if (canvas == nullptr) throw std::logic_error("The printer does not draw with GDI");
+  return *canvas;
 }
 
 }  // namespace korvalen::printer

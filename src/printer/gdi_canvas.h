@@ -26,6 +26,9 @@ class TGdiCanvas : public TPrinterCanvas {
   // The device context of the printer; not owned. Null detaches: the printer lets its context go.
   void Attach(HDC context);
   HDC Handle() const { return context_; }
+  // The context for drawing that is not the canvas's own (the PDF engine's): made first when the printer
+  // makes it on demand.
+  HDC DrawingContext();
   void ResetState() override;
 
   int TextWidth(std::string_view text) override;
@@ -57,5 +60,8 @@ class TGdiCanvas : public TPrinterCanvas {
   int pen_x_ = 0;
   int pen_y_ = 0;
 };
+
+// The printer's canvas; throws std::logic_error when the printer does not draw with GDI.
+TGdiCanvas& GdiCanvas(TPrinter& printer);
 
 }  // namespace korvalen::printer

@@ -1,8 +1,7 @@
 // The document paths of the Windows build: text is laid out on the printer's canvas, images and TIFF pages
-// are drawn on it through the program's image library, Word and Excel print through automation, and a file of
-// a type no path handles goes to the program the system associates with it. The engines of the other kinds
-// are not built for it yet, so those files are reported as not printable in this version, and nothing
-// pretends to have printed.
+// are drawn on it through the program's image library, PDF pages through its PDF engine, Word and Excel
+// print through automation, and a file of a type no path handles goes to the program the system associates
+// with it.
 #include "printer/printer.h"
 #include "printer/shell_print_to.h"
 #include "render/document_paths_table.h"
@@ -10,12 +9,16 @@
 #include "render/image/print_tiff_file.h"
 #include "render/office/office_suite_windows.h"
 #include "render/office/print_office_document.h"
+#include "render/pdf/print_pdf_file.h"
 #include "render/text/text_print.h"
 
 namespace korvalen::render {
 
 jobs::DocumentPaths BuiltInDocumentPaths() {
   jobs::DocumentPaths paths = jobs::UnavailableDocumentPaths();
+  paths.pdf = [](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
+    PrintPdfFile(target, file, copies);
+  };
   paths.text = [](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
     PrintTextFile(target, file, copies);
   };

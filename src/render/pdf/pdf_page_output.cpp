@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "printer/cairo_canvas.h"
 #include "render/memory_stream.h"
+#include "render/pdf/pdf_canvas.h"
 #include "render/pdf/pdf_exception.h"
 
 namespace korvalen::render {
@@ -118,14 +118,9 @@ PdfPageOutput::~PdfPageOutput() {
 }
 
 void PdfPageOutput::Put(int index, const PagePlacement& placement) {
-  printer::TCairoCanvas& canvas = printer::CairoCanvas(printer_);
   TPdfPage& page = document_.Pages(index);
-  if (composing_ && canvas.PlacesPages()) {
-    const printer::TRect rect{placement.x, placement.y, placement.x + placement.width,
-                              placement.y + placement.height};
-    canvas.PlacePage(index, rect, placement.rotation);
-  } else {
-    page.Draw(canvas.Handle(), placement.x, placement.y, placement.width, placement.height,
+  if (!composing_ || !PlacePdfPage(printer_, index, placement)) {
+    page.Draw(PdfDrawingContext(printer_), placement.x, placement.y, placement.width, placement.height,
               placement.rotation, options_);
   }
   // The page's size stays known when it is closed; only what drawing needs goes.
