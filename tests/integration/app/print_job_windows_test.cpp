@@ -216,6 +216,75 @@ TEST_F(WindowsPrintJob, TiffPagesPrintInTheOrderTheTrailerAsks) {
   EXPECT_LE(PageGreys(temp_, jobs[0]).size(), 3u);
 }
 
+// The greys inside a page's drawing, 4% in from the corners of the box that holds everything not white:
+// where the corner marker of a fixture page lands tells how the page was turned.
+struct MarkerCorners {
+  int top_left = 0;
+  int top_right = 0;
+};
+
+MarkerCorners MarkerGreys(const Raster& page) {
+  int left = page.width, top = page.height, right = -1, bottom = -1;
+  for (int y = 0; y < page.height; ++y) {
+    for (int x = 0; x < page.width; ++x) {
+      if ((page.At(x, y) & 0xFF) > 0xE0) continue;
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return {0xFF, 0xFF};
+  const int inset_x = (right - left) / 25, inset_y = (bottom - top) / 25;
+  return {static_cast<int>(page.At(left + inset_x, top + inset_y) & 0xFF),
+          static_cast<int>(page.At(right - inset_x, top + inset_y) & 0xFF)};
+}
+
+// PDF pages are rasterised by the program's wpdfwin.lib and drawn by GDI: in the order the trailer asks,
+// centred, each turned by its own /Rotate. A damaged document and a wrong password say so in the program's
+// words, and a package's documents print in the order of their names.
+TEST_F(WindowsPrintJob, PdfPagesAreDrawnByTheEngineInTheTrailersOrder) {
+  std::vector<FixturePage> pages = NumberedPages(4);
+  const double colours[][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const FixturePage& page = pages[i];
+    const auto& [red, green, blue] = colours[i];
+    pages[i].blocks.push_back(
+        {page.width * 0.3, page.height * 0.4, page.width * 0.4, page.height * 0.2, red, green, blue});
+  }
+  WritePdf(temp_ / "plain.pdf", pages);
+  Qpdf(temp_ / "plain.pdf", {"--rotate=+90:2"}, temp_ / "turned.pdf");
+  CaptureFolder office(env_, "office-600");
+  ProcessResult run = Print(SingleJob(
+      "qvbPF:report.wpdf|" + ReadFile(temp_ / "turned.pdf") + OptionsTrailer("0|0|1-2,4|1|0|N|0|D|0|1|0"),
+      PrinterRecord(1, "office-600")));
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exit_code, 0);
+  std::vector<CapturedJob> jobs = office.WaitForNew(1);
+  EXPECT_EQ(jobs[0].info["title"], "report.wpdf");
+  const std::vector<int> greys = PageGreys(temp_, jobs[0]);
+  ASSERT_EQ(greys.size(), 3u);
+  for (const auto& [seen, expected] : {std::pair{greys[0], 0x00}, {greys[1], 0x96}, {greys[2], 0x4C}})
+    EXPECT_NEAR(seen, expected, 24);
+  constexpr int kRedGrey = 0x4C;
+  const MarkerCorners upright = MarkerGreys(RasterisePage(temp_ / "pages.pdf", 3, 20, false));
+  EXPECT_NEAR(upright.top_left, kRedGrey, 24);
+  EXPECT_GT(upright.top_right, 0xE0);
+  const MarkerCorners turned = MarkerGreys(RasterisePage(temp_ / "pages.pdf", 2, 20, false));
+  EXPECT_NEAR(turned.top_right, kRedGrey, 24) << "turned a quarter clockwise, the marker is top right";
+  EXPECT_GT(turned.top_left, 0xE0);
+
+  WritePdf(temp_ / "two.pdf", NumberedPages(2));
+  Qpdf(temp_ / "two.pdf", {"--encrypt", "secret", "owner", "256", "--"}, temp_ / "locked.pdf");
+  const std::string locked = "qvbPF:locked.wpdf|" + ReadFile(temp_ / "locked.pdf");
+  run = Print(SingleJob(locked + OptionsTrailer("0|0|A|0|0|N|0|D|0|0|0"), PrinterRecord(1, "office-600")));
+  EXPECT_EQ(run.err, ErrorBox("PDF error: EPdfException\nPassword required or invalid password"));
+  EXPECT_TRUE(office.NewOnceDrained().empty());
+  run = Print(SingleJob(locked + OptionsTrailer("0|0|A|0|0|" + Base64Encode("secret") + "|0|D|0|0|0"),
+                        PrinterRecord(1, "office-600")));
+  EXPECT_EQ(run.err, "");
+  jobs = office.WaitForNew(1);
+  EXPECT_EQ(PageGreys(temp_, jobs[0]).size(), 2u);
+}
+
 // Registers the stand-in for Word and Excel (tests/windows/office_server.cpp) in the prefix under their
 // automation names, or takes the names away again.
 void RegisterOfficeStandIn(bool registered) {
@@ -325,6 +394,10 @@ TEST_F(WindowsPrintJob, WordAndExcelPrintThroughAutomationOnTheJobsPrinter) {
 TEST_F(WindowsPrintJob, WhatCannotPrintIsReportedAndNothingArrives) {
   WriteFile(temp_ / "precious", "keep me");
   const std::string refused = "Could not connect to \"127.0.0.1\". Connection Error: 10061";
+  WritePdf(temp_ / "one.pdf", NumberedPages(1));
+  Qpdf(temp_ / "one.pdf", {"--encrypt", "secret", "owner", "256", "--"}, temp_ / "locked.pdf");
+  const std::string trailer = OptionsTrailer("0|0|A|0|0|N|0|D|0|0|0");
+  const std::string locked = ReadFile(temp_ / "locked.pdf") + trailer;
   const struct {
     std::string name;
     std::string answer;
@@ -340,14 +413,12 @@ TEST_F(WindowsPrintJob, WhatCannotPrintIsReportedAndNothingArrives) {
        ErrorBox("Could not print to port \"Z:" + (temp_ / "precious").string() + "\"")},
       {"a serial port the system does not have", SingleJob(kLabel, PrinterRecord(3, "COM55|9600|8|0|0|1")),
        ErrorBox("The specified COM port: COM55 does not exist.")},
-      {"a package of documents, in the order of their names",
-       SingleJob(FileGroup(temp_, {{"b.wpdf", "%PDF-1.4"}, {"A.wpdf", "%PDF-1.4"}}),
-                 PrinterRecord(1, "raw-capture")),
-       ErrorBox("Printing PDF (.wpdf) files is not available in this version of Korvalen: \"A.wpdf\" was not "
-                "printed.") +
-           ErrorBox(
-               "Printing PDF (.wpdf) files is not available in this version of Korvalen: \"b.wpdf\" was not "
-               "printed.")},
+      {"a package of documents that cannot be read, in the order of their names",
+       SingleJob(
+           FileGroup(temp_, {{"b.wpdf", locked}, {"A.wpdf", "%PDF-1.4\nno document at all\n" + trailer}}),
+           PrinterRecord(1, "raw-capture")),
+       ErrorBox("PDF error: EPdfException\nFile is not a PDF document or is corrupted") +
+           ErrorBox("PDF error: EPdfException\nPassword required or invalid password")},
       {"a package member that names a device",
        SingleJob(FileGroup(temp_, {{"COM1.wtxt", "0|0\n"}}), PrinterRecord(1, "raw-capture")),
        ErrorBox(
