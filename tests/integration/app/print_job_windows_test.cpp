@@ -273,7 +273,7 @@ TEST_F(WindowsPrintJob, PdfPagesAreDrawnByTheEngineInTheTrailersOrder) {
   EXPECT_GT(turned.top_left, 0xE0);
 
   WritePdf(temp_ / "two.pdf", NumberedPages(2));
-  Qpdf(temp_ / "two.pdf", {"--encrypt", "secret", "owner", "256", "--"}, temp_ / "locked.pdf");
+  Qpdf(temp_ / "two.pdf", {"--encrypt", "secret", "owner", "256"}, temp_ / "locked.pdf");
   const std::string locked = "qvbPF:locked.wpdf|" + ReadFile(temp_ / "locked.pdf");
   run = Print(SingleJob(locked + OptionsTrailer("0|0|A|0|0|N|0|D|0|0|0"), PrinterRecord(1, "office-600")));
   EXPECT_EQ(run.err, ErrorBox("PDF error: EPdfException\nPassword required or invalid password"));
@@ -283,6 +283,33 @@ TEST_F(WindowsPrintJob, PdfPagesAreDrawnByTheEngineInTheTrailersOrder) {
   EXPECT_EQ(run.err, "");
   jobs = office.WaitForNew(1);
   EXPECT_EQ(PageGreys(temp_, jobs[0]).size(), 2u);
+}
+
+// A document that names Helvetica without embedding it, as many generated reports do, is drawn with a font
+// the system lists (Wine lists the host's fonts; Windows has Arial): its text shows on the page.
+TEST_F(WindowsPrintJob, PdfStandardFontsAreDrawnWithTheSystemsFonts) {
+  const std::string content = "BT /F1 96 Tf 72 600 Td (HELLO) Tj ET";
+  WriteFile(temp_ / "written.pdf",
+            "%PDF-1.4\n1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n"
+            "2 0 obj <</Type/Pages/Kids[3 0 R]/Count 1>> endobj\n"
+            "3 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 612 792]/Resources<</Font<</F1 4 0 R>>>>"
+            "/Contents 5 0 R>> endobj\n"
+            "4 0 obj <</Type/Font/Subtype/Type1/BaseFont/Helvetica>> endobj\n"
+            "5 0 obj <</Length " +
+                std::to_string(content.size()) + ">> stream\n" + content +
+                "\nendstream endobj\ntrailer <</Root 1 0 R>>\n%%EOF\n");
+  Qpdf(temp_ / "written.pdf", {"--warning-exit-0"}, temp_ / "standard.pdf");  // with its cross-references
+  CaptureFolder office(env_, "office-600");
+  const ProcessResult run = Print(SingleJob(
+      "qvbPF:standard.wpdf|" + ReadFile(temp_ / "standard.pdf") + OptionsTrailer("0|0|A|0|0|N|0|D|0|0|0"),
+      PrinterRecord(1, "office-600")));
+  EXPECT_EQ(run.err, "");
+  const std::vector<CapturedJob> jobs = office.WaitForNew(1);
+  WriteFile(temp_ / "page.pdf", jobs[0].data);
+  const Raster page = RasterisePage(temp_ / "page.pdf", 1, 20);
+  const auto dark = std::count_if(page.pixels.begin(), page.pixels.end(),
+                                  [](uint32_t pixel) { return (pixel & 0xFF) < 0x80; });
+  EXPECT_GT(dark, 200) << "the letters of HELLO at 96 points";
 }
 
 // Registers the stand-in for Word and Excel (tests/windows/office_server.cpp) in the prefix under their
@@ -395,7 +422,7 @@ TEST_F(WindowsPrintJob, WhatCannotPrintIsReportedAndNothingArrives) {
   WriteFile(temp_ / "precious", "keep me");
   const std::string refused = "Could not connect to \"127.0.0.1\". Connection Error: 10061";
   WritePdf(temp_ / "one.pdf", NumberedPages(1));
-  Qpdf(temp_ / "one.pdf", {"--encrypt", "secret", "owner", "256", "--"}, temp_ / "locked.pdf");
+  Qpdf(temp_ / "one.pdf", {"--encrypt", "secret", "owner", "256"}, temp_ / "locked.pdf");
   const std::string trailer = OptionsTrailer("0|0|A|0|0|N|0|D|0|0|0");
   const std::string locked = ReadFile(temp_ / "locked.pdf") + trailer;
   const struct {
