@@ -39,6 +39,13 @@ if [[ ! -f $WINEPREFIX/.korvalen-ready ]]; then
     rm -rf "$WINEPREFIX"
     without_descriptors wine wineboot -i
     wineserver -w
+    # Windows has Arial, Times New Roman and Courier New, with which the PDF engine draws the standard fonts
+    # that a document names without embedding them; Wine brings none, so stand-ins take their file names.
+    dejavu=/usr/share/fonts/truetype/dejavu
+    for pair in arial.ttf:DejaVuSans.ttf arialbd.ttf:DejaVuSans-Bold.ttf times.ttf:DejaVuSerif.ttf \
+      timesbd.ttf:DejaVuSerif-Bold.ttf cour.ttf:DejaVuSansMono.ttf courbd.ttf:DejaVuSansMono-Bold.ttf; do
+      cp "$dejavu/${pair#*:}" "$WINEPREFIX/drive_c/windows/Fonts/${pair%%:*}"
+    done
     touch "$WINEPREFIX/.korvalen-ready"
   fi
   exec 9>&-

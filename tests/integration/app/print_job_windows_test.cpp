@@ -285,8 +285,8 @@ TEST_F(WindowsPrintJob, PdfPagesAreDrawnByTheEngineInTheTrailersOrder) {
   EXPECT_EQ(PageGreys(temp_, jobs[0]).size(), 2u);
 }
 
-// A document that names Helvetica without embedding it, as many generated reports do, is drawn with a font
-// the system lists (Wine lists the host's fonts; Windows has Arial): its text shows on the page.
+// A document that names Helvetica without embedding it, as many generated reports do, is drawn with the
+// system's Arial (a stand-in in the test prefix): its text shows on the page.
 TEST_F(WindowsPrintJob, PdfStandardFontsAreDrawnWithTheSystemsFonts) {
   const std::string content = "BT /F1 96 Tf 72 600 Td (HELLO) Tj ET";
   WriteFile(temp_ / "written.pdf",
