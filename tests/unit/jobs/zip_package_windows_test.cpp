@@ -33,7 +33,7 @@ TEST(ZipPackageWindows, NamesBeyondAsciiUnpackAndDevicesStreamsAndDrivesAreRefus
 
   for (const std::string name :
        {"COM1", "nul.wtxt", "LPT3.txt", "sub/con", "a.wtxt:hidden", "trailing.", "space ", "C:\\escape.wtxt",
-        "sub\\..\\..\\escape.wtxt", "\\\\server\\share\\x"}) {
+        "sub\\..\\..\\escape.wtxt", "../escape.wtxt", "sub/../../escape.wtxt", "\\\\server\\share\\x"}) {
     SCOPED_TRACE(name);
     std::filesystem::remove_all(folder);
     MakeZip(zip, name, "refused");
