@@ -19,8 +19,8 @@ elseif(KORVALEN_PLATFORM STREQUAL "windows")
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
   # Only system DLLs at run time: the C++ runtime and every library is linked in.
   add_link_options(-static)
-  # The document engines (cairo, pango, the PDF and image engines, the office path) are not built for
-  # Windows yet: its printing module prints raw jobs and reports each document it cannot print.
+  # The engines on cairo and pango (the cairo canvas, the Linux PDF engine, the GTK module) are Linux's; the
+  # Windows build has its own realisations of their seams (docs/architecture.md).
   set(KORVALEN_DOCUMENT_ENGINES OFF)
 else()
   message(FATAL_ERROR "KORVALEN_PLATFORM: '${KORVALEN_PLATFORM}' has no realisation (allowed: linux, windows)")
