@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kPrinting = 0x800;
 constexpr int kGrayscale = 0x08;
+constexpr int kAnnotations = 0x01;
 
 class PdfEngineOnWindows : public testing::Test {
  protected:
@@ -204,6 +205,33 @@ TEST_F(PdfEngineOnWindows, GrayscaleGivesEachColourItsLuminosity) {
   }
   for (const auto& [x, grey] : {std::pair{50, 77}, {150, 150}, {250, 28}})
     EXPECT_NEAR(static_cast<int>(raster.At(x, 50) & 0xFF), grey, 3) << x;
+}
+
+// Annotations are drawn only when asked for, and then only those that print.
+TEST_F(PdfEngineOnWindows, OnlyPrintingAnnotationsAreDrawnAndOnlyWhenAsked) {
+  const std::string blue_band = "0 0 1 rg 0 90 200 10 re f", red = "1 0 0 rg 0 0 60 60 re f";
+  const std::string page_objects[] = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Annots [5 0 R 6 0 R] >>",
+      "<< /Length " + std::to_string(blue_band.size()) + " >> stream\n" + blue_band + "\nendstream",
+      "<< /Type /Annot /Subtype /Square /Rect [20 20 80 80] /F 4 /AP << /N 7 0 R >> >>",    // prints
+      "<< /Type /Annot /Subtype /Square /Rect [120 20 180 80] /F 6 /AP << /N 7 0 R >> >>",  // hidden
+      "<< /Type /XObject /Subtype /Form /BBox [0 0 60 60] /Length " + std::to_string(red.size()) +
+          " >> stream\n" + red + "\nendstream"};
+  std::string written = "%PDF-1.7\n";
+  for (size_t i = 0; i < std::size(page_objects); ++i)
+    written += std::to_string(i + 1) + " 0 obj\n" + page_objects[i] + "\nendobj\n";
+  WriteFile(temp_ / "written.pdf", written + "trailer << /Root 1 0 R >>\n%%EOF\n");
+  Qpdf(temp_ / "written.pdf", {"--warning-exit-0"}, temp_ / "annotated.pdf");  // with its cross-references
+  for (const bool annotations : {false, true}) {
+    SCOPED_TRACE(annotations ? "with annotations" : "without");
+    const Raster raster = Draw(temp_ / "annotated.pdf", 200, 100, 0, 0, 200, 100, 0,
+                               kPrinting | (annotations ? kAnnotations : 0));
+    EXPECT_EQ(raster.At(100, 5), 0x0000FFu);
+    EXPECT_EQ(raster.At(50, 50), annotations ? 0xFF0000u : 0xFFFFFFu);
+    EXPECT_EQ(raster.At(150, 50), 0xFFFFFFu);
+  }
 }
 
 TEST_F(PdfEngineOnWindows, RectanglesThatCannotBeDrawnLeaveTheCanvasAlone) {
