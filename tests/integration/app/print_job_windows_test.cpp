@@ -112,6 +112,22 @@ TEST_F(WindowsPrintJob, ATextDocumentPrintsOnTheDeviceContextWithTheRecordsSetti
   EXPECT_NE(printed.find("the second paragraph"), std::string::npos) << printed;
 }
 
+struct Box {
+  int left, top, right, bottom;
+};
+
+// The smallest box holding every pixel darker than the paper's near-white; right is -1 when there is none.
+Box InkBox(const Raster& page) {
+  Box box{page.width, page.height, -1, -1};
+  for (int y = 0; y < page.height; ++y) {
+    for (int x = 0; x < page.width; ++x) {
+      if ((page.At(x, y) & 0xFF) > 0xE0) continue;
+      box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
+    }
+  }
+  return box;
+}
+
 // Images are decoded by the program's img.lib and stretched onto the page by GDI, into the rectangle the
 // placement keys of their names give. On the page that CUPS makes, the image's box has the size asked for,
 // and its red, green and blue stripes arrive as their greys (the queue prints in black and white).
@@ -143,14 +159,7 @@ TEST_F(WindowsPrintJob, ImagesAreDrawnIntoTheRectangleTheirNamesAsk) {
     EXPECT_EQ(jobs[i].info["title"], expected[i].title);
     WriteFile(temp_ / "page.pdf", jobs[i].data);
     const Raster page = RasterisePage(temp_ / "page.pdf", 1, kDpi);
-    int left = page.width, top = page.height, right = -1, bottom = -1;
-    for (int y = 0; y < page.height; ++y) {
-      for (int x = 0; x < page.width; ++x) {
-        if ((page.At(x, y) & 0xFF) > 0xE0) continue;
-        left = std::min(left, x), right = std::max(right, x);
-        top = std::min(top, y), bottom = std::max(bottom, y);
-      }
-    }
+    const auto [left, top, right, bottom] = InkBox(page);
     EXPECT_NEAR(right - left + 1, expected[i].width, 2);
     EXPECT_NEAR(bottom - top + 1, expected[i].height, 2);
     const int middle = (left + right) / 2;
@@ -224,14 +233,7 @@ struct MarkerCorners {
 };
 
 MarkerCorners MarkerGreys(const Raster& page) {
-  int left = page.width, top = page.height, right = -1, bottom = -1;
-  for (int y = 0; y < page.height; ++y) {
-    for (int x = 0; x < page.width; ++x) {
-      if ((page.At(x, y) & 0xFF) > 0xE0) continue;
-      left = std::min(left, x), right = std::max(right, x);
-      top = std::min(top, y), bottom = std::max(bottom, y);
-    }
-  }
+  const auto [left, top, right, bottom] = InkBox(page);
   if (right < 0) return {0xFF, 0xFF};
   const int inset_x = (right - left) / 25, inset_y = (bottom - top) / 25;
   return {static_cast<int>(page.At(left + inset_x, top + inset_y) & 0xFF),
