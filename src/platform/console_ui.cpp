@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/terminal_progress.h"
+
 namespace korvalen::platform {
 
 std::string ToConsoleText(std::string_view text) {
@@ -49,6 +51,10 @@ std::optional<PrintDialogChoice> ConsoleBackend::ShowPrintDialog(const std::vect
                                                                  const PrintDialogChoice&) {
   Print("Print", "The print dialog needs a display; the job was cancelled.");
   return std::nullopt;
+}
+
+std::unique_ptr<ProgressView> ConsoleBackend::OpenProgress() {
+  return MakeTerminalProgressView(out_);
 }
 
 }  // namespace korvalen::platform

@@ -19,6 +19,8 @@ class ConsoleBackend final : public UiBackend {
   // There is no dialog to show without a display: it counts as cancelled, and says so.
   std::optional<PrintDialogChoice> ShowPrintDialog(const std::vector<std::string>& printers,
                                                    const PrintDialogChoice& initial) override;
+  // One updating line when the console's output is a terminal; nothing otherwise.
+  std::unique_ptr<ProgressView> OpenProgress() override;
 
  private:
   void Print(std::string_view title, std::string_view text);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "platform/dynamic_library.h"
 #include "platform/gtk/gtk_module_abi.h"
@@ -11,6 +12,29 @@ namespace korvalen::platform {
 namespace {
 
 inline constexpr const char* kModuleFile = "korvalen-gtk.so";
+
+// The module's progress window, closed with the view.
+class GtkProgressView final : public ProgressView {
+ public:
+  explicit GtkProgressView(const KorvalenGtkModule* module)
+      : module_(module), window_(module->progress_open()) {}
+  ~GtkProgressView() override { Close(); }
+  GtkProgressView(const GtkProgressView&) = delete;
+  GtkProgressView& operator=(const GtkProgressView&) = delete;
+
+  void Show(std::string_view host, const ProgressStep& step) override {
+    if (window_ != nullptr)
+      module_->progress_update(window_, std::string(host).c_str(), step.activity.c_str(), step.fraction);
+  }
+  bool CancelRequested() override { return window_ != nullptr && module_->progress_poll(window_) != 0; }
+  void Close() override {
+    if (window_ != nullptr) module_->progress_close(std::exchange(window_, nullptr));
+  }
+
+ private:
+  const KorvalenGtkModule* module_;
+  void* window_;
+};
 
 class GtkBackend final : public UiBackend {
  public:
@@ -35,6 +59,7 @@ class GtkBackend final : public UiBackend {
       return std::nullopt;
     return PrintDialogChoice{selected, copies, {}};
   }
+  std::unique_ptr<ProgressView> OpenProgress() override { return std::make_unique<GtkProgressView>(module_); }
   Answer Ask(std::string_view title, std::string_view text, Answer default_answer) override {
     int answer = module_->ask(std::string(title).c_str(), std::string(text).c_str(),
                               default_answer == Answer::kOk ? KORVALEN_GTK_OK : KORVALEN_GTK_CANCEL);

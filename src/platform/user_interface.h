@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/progress.h"
+
 namespace korvalen::platform {
 
 enum class MessageKind { kError, kInformation };
@@ -32,6 +34,8 @@ class UiBackend {
   // The system print dialog; nullopt when the user cancels it.
   virtual std::optional<PrintDialogChoice> ShowPrintDialog(const std::vector<std::string>& printers,
                                                            const PrintDialogChoice& initial) = 0;
+  // A view of the progress of long work, or null where progress is not shown.
+  virtual std::unique_ptr<ProgressView> OpenProgress() { return nullptr; }
 };
 
 inline constexpr std::string_view kErrorBoxTitle = "Korvalen Error";
@@ -58,11 +62,33 @@ class UserInterface {
 
   bool ErrorShown() const { return error_shown_; }
 
+  // The progress of a command's long work, tracked while the scope lives. Every box, prompt and dialog
+  // closes the progress view before it shows.
+  class ProgressScope {
+   public:
+    explicit ProgressScope(UserInterface& ui) : ui_(ui) {}
+    ~ProgressScope() { ui_.progress_.reset(); }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+   private:
+    UserInterface& ui_;
+  };
+  // `host` is the server the work is for, shown above what is happening.
+  [[nodiscard]] ProgressScope TrackProgress(std::string host);
+  // For the work, as often as it likes; nothing happens while no progress is tracked. Throws ECancelled once
+  // the user asked to stop.
+  void ReportProgress(ProgressStep step);
+  // The same without throwing, for a callback of a C library.
+  bool ProgressCancelled();
+
  private:
   UiBackend& Backend();
+  void HideProgress();
 
   BackendFactory factory_;
   std::unique_ptr<UiBackend> backend_;
+  std::unique_ptr<Progress> progress_;
   bool error_shown_ = false;
 };
 

@@ -1,4 +1,5 @@
-// The GTK surfaces of the program: message boxes, the error report window and OK/Cancel questions.
+// The GTK surfaces of the program: message boxes, the error report window, OK/Cancel questions, the print
+// dialog and the progress window of long work.
 #include <gtk/gtk.h>
 
 #include <string>
@@ -120,7 +121,80 @@ int PrintDialog(const char* const* printers, int count, int* selected, int* copi
   return confirmed ? 1 : 0;
 }
 
-const KorvalenGtkModule kModule = {KORVALEN_GTK_ABI_VERSION, Init, ShowMessage, ShowReport, Ask, PrintDialog};
+// The progress window: the host in bold, what is happening, a bar and Cancel. It never takes the focus from
+// the browser the user came from.
+struct ProgressWindow {
+  GtkWidget* window = nullptr;
+  GtkWidget* host = nullptr;
+  GtkWidget* activity = nullptr;
+  GtkWidget* bar = nullptr;
+  bool cancelled = false;
+};
+
+void* ProgressOpen() {
+  auto* progress = new ProgressWindow;
+  progress->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(progress->window);
+  gtk_window_set_title(window, "Korvalen");
+  gtk_window_set_default_size(window, 420, -1);
+  gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  gtk_window_set_focus_on_map(window, FALSE);
+  gtk_window_set_accept_focus(window, FALSE);
+  gtk_window_set_resizable(window, FALSE);
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+  gtk_container_set_border_width(GTK_CONTAINER(box), 12);
+  progress->host = gtk_label_new(nullptr);
+  progress->activity = gtk_label_new(nullptr);
+  gtk_label_set_xalign(GTK_LABEL(progress->host), 0);
+  gtk_label_set_xalign(GTK_LABEL(progress->activity), 0);
+  gtk_label_set_ellipsize(GTK_LABEL(progress->activity), PANGO_ELLIPSIZE_MIDDLE);
+  progress->bar = gtk_progress_bar_new();
+  GtkWidget* cancel = gtk_button_new_with_mnemonic("_Cancel");
+  GtkWidget* buttons = gtk_button_box_new(GTK_ORIENTATION_HORIZONTAL);
+  gtk_button_box_set_layout(GTK_BUTTON_BOX(buttons), GTK_BUTTONBOX_END);
+  gtk_container_add(GTK_CONTAINER(buttons), cancel);
+  for (GtkWidget* part : {progress->host, progress->activity, progress->bar, buttons})
+    gtk_box_pack_start(GTK_BOX(box), part, FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(progress->window), box);
+  const auto stop = +[](GtkWidget*, gpointer data) { static_cast<ProgressWindow*>(data)->cancelled = true; };
+  g_signal_connect(cancel, "clicked", G_CALLBACK(stop), progress);
+  const auto closing = +[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+    static_cast<ProgressWindow*>(data)->cancelled = true;
+    return TRUE;  // the window stays until the work has stopped
+  };
+  g_signal_connect(progress->window, "delete-event", G_CALLBACK(closing), progress);
+  return progress;
+}
+
+void ProgressUpdate(void* handle, const char* host, const char* activity, double fraction) {
+  auto* progress = static_cast<ProgressWindow*>(handle);
+  const korvalen::platform::GCharPtr bold(g_markup_printf_escaped("<b>%s</b>", ToGtkText(host).c_str()));
+  gtk_label_set_markup(GTK_LABEL(progress->host), bold.get());
+  gtk_label_set_text(GTK_LABEL(progress->activity), ToGtkText(activity).c_str());
+  if (fraction >= 0 && fraction <= 1) {
+    gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(progress->bar), fraction);
+  } else {
+    gtk_progress_bar_pulse(GTK_PROGRESS_BAR(progress->bar));
+  }
+  if (!gtk_widget_get_visible(progress->window)) gtk_widget_show_all(progress->window);
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+int ProgressPoll(void* handle) {
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  return static_cast<ProgressWindow*>(handle)->cancelled ? 1 : 0;
+}
+
+void ProgressClose(void* handle) {
+  auto* progress = static_cast<ProgressWindow*>(handle);
+  gtk_widget_destroy(progress->window);
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  delete progress;
+}
+
+const KorvalenGtkModule kModule = {
+    KORVALEN_GTK_ABI_VERSION, Init,         ShowMessage,  ShowReport, Ask, PrintDialog, ProgressOpen,
+    ProgressUpdate,           ProgressPoll, ProgressClose};
 
 }  // namespace
 
