@@ -4,6 +4,7 @@
 
 #include "app/main_form.h"
 #include "commands/printing_module_loader.h"
+#include "platform/progress.h"
 #include "platform/run_folder.h"
 
 namespace korvalen::app {
@@ -32,6 +33,8 @@ int RunProgram(const std::vector<std::string>& arguments, platform::UserInterfac
   try {
     TfrmMain main_form(ui);
     main_form.FormShow(arguments);
+  } catch (const platform::ECancelled&) {
+    return platform::kCancelledExitStatus;
   } catch (const std::exception& error) {
     // Each command reports its own failures; this is the last line for anything that escaped them.
     ui.ShowErrorBox(error.what());

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +19,8 @@ struct TransportSetup {
   // How long connecting (TLS handshake included) may take, and how long an answer may stall.
   std::chrono::seconds socket_timeout{600};
   std::string user_agent;
+  // See ClientOptions::progress; none when empty.
+  std::function<bool(std::uint64_t received, std::uint64_t total)> progress;
 };
 
 // The system's HTTP client under one exchange (libcurl on Linux): it speaks only http and https, follows no
@@ -32,7 +36,8 @@ class HttpTransport {
 
   // One attempt at the wire form of a URL with exactly these TLS versions allowed. Returns the HTTP status of
   // the response; throws RequestError when no response was obtained, TransferRefused when this client ended
-  // the transfer (the body sink refused the answer, or it stalled after the request went out).
+  // the transfer (the body sink refused the answer, or it stalled after the request went out), and
+  // platform::ECancelled when the progress callback stopped it.
   virtual int Perform(const std::string& url, const Request& request, TlsVersions versions) = 0;
 };
 

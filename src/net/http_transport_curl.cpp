@@ -1,6 +1,9 @@
 // The HTTP transport on libcurl: one easy handle per exchange, reused by its attempts.
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "net/certificate_checks.h"
@@ -8,6 +11,7 @@
 #include "net/curl_option.h"
 #include "net/http_transport.h"
 #include "net/request_error.h"
+#include "platform/progress.h"
 
 namespace korvalen::net {
 namespace {
@@ -60,6 +64,7 @@ class CurlTransport final : public HttpTransport {
  private:
   static size_t OnBody(char* data, size_t size, size_t count, void* self);
   static size_t OnHeader(char* data, size_t size, size_t count, void* self);
+  static int OnProgress(void* self, curl_off_t download_total, curl_off_t downloaded, curl_off_t, curl_off_t);
 
   void SetMethod(const Request& request);
   std::string FailureText(CURLcode code) const;
@@ -71,10 +76,12 @@ class CurlTransport final : public HttpTransport {
   CurlSlist post_headers_;
   char error_[CURL_ERROR_SIZE] = {};
   std::string callback_failure_;  // why a callback ended the transfer
+  std::function<bool(std::uint64_t, std::uint64_t)> progress_;
+  bool cancelled_ = false;
 };
 
 CurlTransport::CurlTransport(const TransportSetup& setup, BodySink& body, ResponseHeaders& headers)
-    : body_(body), headers_(headers), handle_(NewCurlEasy()) {
+    : body_(body), headers_(headers), handle_(NewCurlEasy()), progress_(setup.progress) {
   CURL* h = handle_.get();
   SetCurlOption(h, CURLOPT_ERRORBUFFER, error_);
   SetCurlOption(h, CURLOPT_NOSIGNAL, 1L);
@@ -102,6 +109,11 @@ CurlTransport::CurlTransport(const TransportSetup& setup, BodySink& body, Respon
   SetCurlOption(h, CURLOPT_HEADERFUNCTION, &CurlTransport::OnHeader);
   SetCurlOption(h, CURLOPT_HEADERDATA, static_cast<void*>(this));
   SetCurlOption(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  if (progress_) {
+    SetCurlOption(h, CURLOPT_XFERINFOFUNCTION, &CurlTransport::OnProgress);
+    SetCurlOption(h, CURLOPT_XFERINFODATA, static_cast<void*>(this));
+    SetCurlOption(h, CURLOPT_NOPROGRESS, 0L);
+  }
 
   UseProxy(ProxySettings{});
 }
@@ -128,6 +140,7 @@ int CurlTransport::Perform(const std::string& url, const Request& request, TlsVe
   error_[0] = '\0';
   callback_failure_.clear();
   const CURLcode code = Curl().curl_easy_perform(handle_.get());
+  if (cancelled_) throw platform::ECancelled{};
   if (code != CURLE_OK && (!callback_failure_.empty() || StalledAfterRequest(code)))
     throw TransferRefused(FailureText(code));
   if (code != CURLE_OK) throw RequestError(FailureText(code));
@@ -186,6 +199,22 @@ size_t CurlTransport::OnBody(char* data, size_t size, size_t count, void* self) 
   }
   if (client.callback_failure_.empty()) client.callback_failure_ = "The response body was refused";
   return 0;
+}
+
+// Also called about once a second while nothing arrives, so a Cancel is seen on a stalled server too.
+int CurlTransport::OnProgress(void* self, curl_off_t download_total, curl_off_t downloaded, curl_off_t,
+                              curl_off_t) {
+  auto& client = *static_cast<CurlTransport*>(self);
+  try {
+    if (client.progress_(static_cast<std::uint64_t>(std::max<curl_off_t>(downloaded, 0)),
+                         static_cast<std::uint64_t>(std::max<curl_off_t>(download_total, 0))))
+      return 0;
+  } catch (...) {
+    // What went wrong in showing progress must not end the download: it goes on unseen.
+    return 0;
+  }
+  client.cancelled_ = true;
+  return 1;
 }
 
 size_t CurlTransport::OnHeader(char* data, size_t size, size_t count, void* self) {

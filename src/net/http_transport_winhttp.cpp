@@ -14,6 +14,7 @@
 
 #include "net/http_transport.h"
 #include "net/request_error.h"
+#include "platform/progress.h"
 #include "net/winhttp_error.h"
 #include "net/winhttp_handles.h"
 #include "net/winhttp_proxy_auth.h"
@@ -327,6 +328,8 @@ void WinHttpTransport::PassBody(HINTERNET request, int status) {
     if (read == 0) break;
     received += read;
     PassChunk(std::string_view(buffer.data(), read));
+    // Seen when data arrives: a server that sends nothing is cancelled at its next byte or its time-out.
+    if (setup_.progress && !setup_.progress(received, announced.value_or(0))) throw platform::ECancelled{};
   }
   if (announced && received < *announced)
     throw RequestError("transfer closed with " + std::to_string(*announced - received) +

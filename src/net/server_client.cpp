@@ -12,6 +12,7 @@ ServerClient::ServerClient(std::string_view url, BodySink& body, const ClientOpt
   TransportSetup setup;
   setup.socket_timeout = options.socket_timeout;
   setup.user_agent = UserAgent(options.client_version, platform::OsVersionText());
+  setup.progress = options.progress;
   transport_ = NewHttpTransport(setup, body_, headers_);
 }
 

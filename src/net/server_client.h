@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,9 @@ struct ClientOptions {
   // The proxy, asked for when an exchange starts; none when empty. What it throws fails the exchange
   // outside its attempts.
   std::function<ProxyChoice()> proxy;
+  // Told how many bytes of the answer's body have arrived, of how many (0 while unknown); answering false
+  // stops the transfer, which then ends with platform::ECancelled.
+  std::function<bool(std::uint64_t received, std::uint64_t total)> progress;
 
   ProxyChoice Proxy() const { return proxy ? proxy() : ProxyChoice{}; }
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include "common/base64.h"
 #include "support/cups_capture.h"
@@ -98,6 +99,37 @@ TEST_F(PrintJobOnDisplay, ACopyThatFindsNoPrinterIsReportedAndTheOthersStillGo) 
   ASSERT_TRUE(display_.Keys(box, {"Return"}));
   EXPECT_EQ(received.get(), (std::vector<std::string>{"^XAcopy^XZ", "^XAcopy^XZ"}));
   EXPECT_EQ(program->Wait(std::chrono::seconds(60)), 1) << "an error was shown";
+}
+
+// A download that takes seconds shows the progress window after one; its Cancel stops the run at once,
+// with the status of a cancelled run, no error box and nothing printed.
+TEST_F(PrintJobOnDisplay, ASlowDownloadShowsItsProgressAndCancelStopsIt) {
+  ASSERT_TRUE(display_.Ready()) << "Xvfb did not come up";
+  CaptureFolder raw(env_, "raw-capture");
+  const std::string container = SingleJob(std::string(4000, 'x') + "\n", PrinterRecord(1, "raw-capture"));
+  // 100 bytes every 0.2 s: 8 s for the whole answer.
+  server_ = std::make_unique<JobServer>(nlohmann::json::array(
+      {{{"path", "/job"}, {"body_base64", Base64Encode(container)}, {"chunk_size", 100}, {"drip", 0.2}}}));
+  BackgroundProcess program({ProgramPath().string(), "korvalenvi:" + server_->Url("/job?id=6")},
+                            environment_);
+  const std::string window = display_.WaitForWindow("Korvalen");
+  ASSERT_NE(window, "") << "no progress window";
+  const ProcessResult geometry = display_.Run({"xdotool", "getwindowgeometry", "--shell", window});
+  int width = 0, height = 0;
+  std::istringstream lines(geometry.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("WIDTH=", 0) == 0) width = std::stoi(line.substr(6));
+    if (line.rfind("HEIGHT=", 0) == 0) height = std::stoi(line.substr(7));
+  }
+  ASSERT_GT(width, 0) << geometry.out;
+  // The Cancel button sits in the bottom right corner.
+  ASSERT_EQ(display_
+                .Run({"xdotool", "mousemove", "--window", window, std::to_string(width - 40),
+                      std::to_string(height - 24), "click", "1"})
+                .exit_code,
+            0);
+  EXPECT_EQ(program.Wait(std::chrono::seconds(10)), 2);
+  EXPECT_TRUE(raw.NewOnceDrained().empty());
 }
 
 }  // namespace

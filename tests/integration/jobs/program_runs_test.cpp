@@ -187,5 +187,29 @@ TEST_F(ProgramRuns, CopiesAndDeviceWritesThatCannotBeHonouredAreReported) {
   EXPECT_TRUE(raw.NewOnceDrained().empty());
 }
 
+// On a terminal, a download that takes seconds shows one line that it rewrites as it goes and wipes at its
+// end; the job then prints as ever.
+TEST_F(ProgramRuns, ASlowDownloadOnATerminalShowsOneUpdatingLine) {
+  PtyPair terminal(temp_ / "terminal");
+  CaptureFolder raw(env_, "raw-capture");
+  const std::string label = std::string(3000, 'y') + "\n";
+  nlohmann::json answer = Answer("/job", JobGroup({{label, InstalledPrinter("raw-capture")}}));
+  answer["chunk_size"] = 100;
+  answer["drip"] = 0.1;  // 3 s for the whole answer
+  JobServer server(nlohmann::json::array({answer}));
+  ProcessOptions options;
+  options.env = environment_;
+  const ProcessResult run =
+      RunProcess({"/bin/sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ProgramPath().string(),
+                  "korvalenvi:" + PercentEncode(server.Url("/job")), terminal.terminal().string()},
+                 options);
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string shown = terminal.Received();
+  EXPECT_NE(shown.find("\r\x1b[K127.0.0.1: Downloading print job — "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("%)"), std::string::npos) << shown;
+  EXPECT_TRUE(shown.ends_with("\r\x1b[K")) << "the line is wiped at the end: " << shown;
+  EXPECT_EQ(raw.WaitForNew(1).at(0).data, label);
+}
+
 }  // namespace
 }  // namespace korvalen::test
