@@ -112,21 +112,8 @@ TEST_F(WindowsPrintJob, ATextDocumentPrintsOnTheDeviceContextWithTheRecordsSetti
   EXPECT_NE(printed.find("the second paragraph"), std::string::npos) << printed;
 }
 
-struct Box {
-  int left, top, right, bottom;
-};
-
-// The smallest box holding every pixel darker than the paper's near-white; right is -1 when there is none.
-Box InkBox(const Raster& page) {
-  Box box{page.width, page.height, -1, -1};
-  for (int y = 0; y < page.height; ++y) {
-    for (int x = 0; x < page.width; ++x) {
-      if ((page.At(x, y) & 0xFF) > 0xE0) continue;
-      box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
-    }
-  }
-  return box;
-}
+// A pixel of a printed page is ink when it is darker than the paper's near-white.
+constexpr int kPaper = 0xE1;
 
 // Images are decoded by the program's img.lib and stretched onto the page by GDI, into the rectangle the
 // placement keys of their names give. On the page that CUPS makes, the image's box has the size asked for,
@@ -159,9 +146,9 @@ TEST_F(WindowsPrintJob, ImagesAreDrawnIntoTheRectangleTheirNamesAsk) {
     EXPECT_EQ(jobs[i].info["title"], expected[i].title);
     WriteFile(temp_ / "page.pdf", jobs[i].data);
     const Raster page = RasterisePage(temp_ / "page.pdf", 1, kDpi);
-    const auto [left, top, right, bottom] = InkBox(page);
-    EXPECT_NEAR(right - left + 1, expected[i].width, 2);
-    EXPECT_NEAR(bottom - top + 1, expected[i].height, 2);
+    const auto [left, top, right, bottom] = InkBox(page, kPaper);
+    EXPECT_NEAR(right - left, expected[i].width, 2);
+    EXPECT_NEAR(bottom - top, expected[i].height, 2);
     const int middle = (left + right) / 2;
     for (const auto& [sixth, grey] : {std::pair{1, 0x4C}, std::pair{3, 0x96}, std::pair{5, 0x1D}}) {
       const int y = top + (bottom - top) * sixth / 6;
@@ -233,11 +220,12 @@ struct MarkerCorners {
 };
 
 MarkerCorners MarkerGreys(const Raster& page) {
-  const auto [left, top, right, bottom] = InkBox(page);
-  if (right < 0) return {0xFF, 0xFF};
+  const Box ink = InkBox(page, kPaper);
+  if (ink.Empty()) return {0xFF, 0xFF};
+  const auto [left, top, right, bottom] = ink;
   const int inset_x = (right - left) / 25, inset_y = (bottom - top) / 25;
   return {static_cast<int>(page.At(left + inset_x, top + inset_y) & 0xFF),
-          static_cast<int>(page.At(right - inset_x, top + inset_y) & 0xFF)};
+          static_cast<int>(page.At(right - 1 - inset_x, top + inset_y) & 0xFF)};
 }
 
 // PDF pages are rasterised by the program's wpdfwin.lib and drawn by GDI: in the order the trailer asks,

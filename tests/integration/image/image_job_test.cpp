@@ -9,28 +9,6 @@ namespace korvalen::render::test {
 
 using korvalen::test::Raster;
 
-namespace {
-
-bool IsInk(uint32_t pixel) {
-  return ((pixel >> 16) & 0xFF) < 235 || ((pixel >> 8) & 0xFF) < 235 || (pixel & 0xFF) < 235;
-}
-
-}  // namespace
-
-Box InkBox(const Raster& raster) {
-  Box box{raster.width, raster.height, 0, 0};
-  for (int y = 0; y < raster.height; ++y) {
-    for (int x = 0; x < raster.width; ++x) {
-      if (!IsInk(raster.At(x, y))) continue;
-      box.left = std::min(box.left, x);
-      box.top = std::min(box.top, y);
-      box.right = std::max(box.right, x + 1);
-      box.bottom = std::max(box.bottom, y + 1);
-    }
-  }
-  return box.right == 0 ? Box{} : box;
-}
-
 uint32_t MiddleColour(const Raster& raster, const Box& box) {
   return raster.At((box.left + box.right) / 2, (box.top + box.bottom) / 2);
 }
@@ -105,10 +83,6 @@ bool ImageJobTest::Near(const Box& actual, const Box& expected, int tolerance) {
 std::vector<std::string> ImageJobTest::TextsSince(size_t before) const {
   const std::vector<std::string> all = recording_.Texts();
   return {all.begin() + static_cast<long>(before), all.end()};
-}
-
-std::ostream& operator<<(std::ostream& out, const Box& box) {
-  return out << "(" << box.left << ", " << box.top << ")-(" << box.right << ", " << box.bottom << ")";
 }
 
 }  // namespace korvalen::render::test

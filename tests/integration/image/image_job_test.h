@@ -23,16 +23,8 @@ namespace korvalen::render::test {
 inline constexpr char kQueue[] = "office-600";
 inline constexpr double kMarginPoints = 12;
 
-// A rectangle of a rasterised page, in its pixels; right and bottom are exclusive.
-struct Box {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-};
-
-// The box around every pixel that is not near white; all zero on a blank page.
-Box InkBox(const korvalen::test::Raster& raster);
+using korvalen::test::Box;
+using korvalen::test::InkBox;
 
 // The colour at the middle of a box.
 uint32_t MiddleColour(const korvalen::test::Raster& raster, const Box& box);
@@ -80,7 +72,5 @@ class ImageJobTest : public ::testing::Test {
   int closes_ = 0;
   jobs::PrintSession session_{recording_.ui(), printer_, [this] { ++closes_; }};
 };
-
-std::ostream& operator<<(std::ostream& out, const Box& box);
 
 }  // namespace korvalen::render::test

@@ -81,22 +81,6 @@ bool IsRed(std::uint32_t pixel) {
   return (pixel >> 16) > 0xC0 && ((pixel >> 8) & 0xFF) < 0x40 && (pixel & 0xFF) < 0x40;
 }
 
-struct Box {
-  int left, top, right, bottom;
-};
-
-// The smallest box holding every pixel that is not white; right is -1 when there is none.
-Box InkBox(const Raster& raster) {
-  Box box{raster.width, raster.height, -1, -1};
-  for (int y = 0; y < raster.height; ++y) {
-    for (int x = 0; x < raster.width; ++x) {
-      if (raster.At(x, y) == 0xFFFFFF) continue;
-      box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
-    }
-  }
-  return box;
-}
-
 TEST_F(PdfEngineOnWindows, PagesReportTheirSizesAndTurnsAsDisplayed) {
   std::vector<FixturePage> pages = NumberedPages(2);
   pages.push_back(NumberedPages(1, 841.89, 595.28)[0]);
@@ -164,11 +148,11 @@ TEST_F(PdfEngineOnWindows, QuarterTurnsPlaceThePageInItsRectangle) {
   for (const auto& c : cases) {
     SCOPED_TRACE("rotate " + std::to_string(c.rotate));
     const Raster raster = Draw(temp_ / "in.pdf", 240, 200, 30, 20, c.width, c.height, c.rotate, kPrinting);
-    const Box ink = InkBox(raster);
+    const Box ink = InkBox(raster, 0xFF);
     EXPECT_EQ(ink.left, 30);
     EXPECT_EQ(ink.top, 20);
-    EXPECT_EQ(ink.right, 30 + c.width - 1);
-    EXPECT_EQ(ink.bottom, 20 + c.height - 1);
+    EXPECT_EQ(ink.right, 30 + c.width);
+    EXPECT_EQ(ink.bottom, 20 + c.height);
     EXPECT_TRUE(IsRed(raster.At(c.corner_x, c.corner_y)));
     const int opposite_x = 2 * 30 + c.width - 1 - c.corner_x, opposite_y = 2 * 20 + c.height - 1 - c.corner_y;
     EXPECT_FALSE(IsRed(raster.At(opposite_x, opposite_y)));
@@ -238,7 +222,7 @@ TEST_F(PdfEngineOnWindows, RectanglesThatCannotBeDrawnLeaveTheCanvasAlone) {
   WritePdf(temp_ / "in.pdf", NumberedPages(1));
   for (const auto& [width, height] : {std::pair{0, 100}, {100, 0}, {-50, 100}, {100, -50}}) {
     const Raster raster = Draw(temp_ / "in.pdf", 120, 120, 10, 10, width, height, 0, kPrinting);
-    EXPECT_EQ(InkBox(raster).right, -1) << width << "x" << height;
+    EXPECT_TRUE(InkBox(raster, 0xFF).Empty()) << width << "x" << height;
   }
 }
 

@@ -13,9 +13,11 @@
 namespace korvalen::engine::test {
 namespace {
 
+using korvalen::test::Box;
 using korvalen::test::FixtureBlock;
 using korvalen::test::FixturePage;
 using korvalen::test::ImageCount;
+using korvalen::test::InkBox;
 using korvalen::test::NumberedPages;
 using korvalen::test::Raster;
 using korvalen::test::RasterisePage;
@@ -25,25 +27,8 @@ using korvalen::test::RunTool;
 using korvalen::test::TempDir;
 using korvalen::test::WritePdf;
 
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-
-struct Box {
-  int left = 0, top = 0, right = -1, bottom = -1;  // inclusive; empty when right < left
-};
-
-// The box around every pixel that is not white.
-Box InkBox(const Raster& raster) {
-  Box box{raster.width, raster.height, -1, -1};
-  for (int y = 0; y < raster.height; ++y)
-    for (int x = 0; x < raster.width; ++x)
-      if (raster.At(x, y) != kWhite) {
-        box.left = std::min(box.left, x);
-        box.top = std::min(box.top, y);
-        box.right = std::max(box.right, x);
-        box.bottom = std::max(box.bottom, y);
-      }
-  return box;
-}
+// Every pixel that is not pure white is ink.
+constexpr int kPaper = 0xFF;
 
 bool IsRed(std::uint32_t pixel) {
   return (pixel >> 16) > 0xE0 && ((pixel >> 8) & 0xFF) < 0x20 && (pixel & 0xFF) < 0x20;
@@ -111,11 +96,11 @@ TEST(EngineRender, QuarterTurnsPlaceThePageInItsRectangle) {
     Canvas canvas(240, 200);
     FPDF_RenderPage(canvas.context.get(), page.get(), 30, 20, c.width, c.height, c.rotate, FPDF_PRINTING);
     const Raster raster = ReadPixels(canvas.surface.get());
-    const Box ink = InkBox(raster);
+    const Box ink = InkBox(raster, kPaper);
     EXPECT_EQ(ink.left, 30) << "rotate " << c.rotate;
     EXPECT_EQ(ink.top, 20) << "rotate " << c.rotate;
-    EXPECT_EQ(ink.right, 30 + c.width - 1) << "rotate " << c.rotate;
-    EXPECT_EQ(ink.bottom, 20 + c.height - 1) << "rotate " << c.rotate;
+    EXPECT_EQ(ink.right, 30 + c.width) << "rotate " << c.rotate;
+    EXPECT_EQ(ink.bottom, 20 + c.height) << "rotate " << c.rotate;
     EXPECT_TRUE(IsRed(raster.At(c.corner_x, c.corner_y))) << "rotate " << c.rotate;
     // The corner diagonally opposite holds page content, not the marker.
     const int opposite_x = 2 * 30 + c.width - 1 - c.corner_x, opposite_y = 2 * 20 + c.height - 1 - c.corner_y;
@@ -164,7 +149,7 @@ TEST(EngineRender, RequestsThatCannotBeDrawnLeaveTheContextAlone) {
   for (const auto& r : empty_rectangles) {
     Canvas canvas(120, 120);
     FPDF_RenderPage(canvas.context.get(), page.get(), 10, 10, r.width, r.height, 0, FPDF_PRINTING);
-    EXPECT_EQ(InkBox(ReadPixels(canvas.surface.get())).right, -1) << r.width << "x" << r.height;
+    EXPECT_TRUE(InkBox(ReadPixels(canvas.surface.get()), kPaper).Empty()) << r.width << "x" << r.height;
     EXPECT_EQ(cairo_status(canvas.context.get()), CAIRO_STATUS_SUCCESS);
   }
   FPDF_RenderPage(nullptr, page.get(), 0, 0, 10, 10, 0, FPDF_PRINTING);
