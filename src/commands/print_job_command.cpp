@@ -1,8 +1,10 @@
 #include "commands/print_job_command.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <variant>
+#include <vector>
 
 #include "net/display_text.h"
 #include "net/job_download.h"
@@ -13,17 +15,16 @@ namespace korvalen::commands {
 
 namespace {
 
-// The download with its progress shown, and stopped when the user cancels (platform::ECancelled). The
-// progress ends with the download: the printing that follows does not report its own yet, and a view left
-// open would stand still.
+// The download with its progress shown, and stopped when the user cancels (platform::ECancelled).
 std::variant<net::DownloadedJobs, net::DownloadFailure> DownloadWithProgress(platform::UserInterface& ui,
                                                                              const std::string& url,
                                                                              net::ClientOptions options) {
-  const platform::UserInterface::ProgressScope progress = ui.TrackProgress(net::ParseServerUrl(url).host);
   options.progress = [&ui](std::uint64_t received, std::uint64_t total) {
-    const double fraction = total > 0 ? static_cast<double>(received) / static_cast<double>(total) : -1;
     try {
-      ui.ReportProgress({platform::DownloadActivity(received, total), fraction});
+      ui.ReportProgressWith([&] {
+        const double fraction = total > 0 ? static_cast<double>(received) / static_cast<double>(total) : -1;
+        return platform::ProgressStep{platform::DownloadActivity(received, total), fraction};
+      });
       return true;
     } catch (const platform::ECancelled&) {
       return false;
@@ -36,6 +37,9 @@ std::variant<net::DownloadedJobs, net::DownloadFailure> DownloadWithProgress(pla
 
 void ProcessPrintJob(platform::UserInterface& ui, const std::string& url, security::DownloadState& state,
                      const JobPrinter& print, const net::ClientOptions& options) {
+  // One progress for the whole command: its view opens once the command has run for a second, whether that
+  // second went on the download or on the printing.
+  const platform::UserInterface::ProgressScope progress = ui.TrackProgress(net::ParseServerUrl(url).host);
   auto outcome = DownloadWithProgress(ui, url, options);
   if (const auto* failure = std::get_if<net::DownloadFailure>(&outcome)) {
     if (failure->form == net::DownloadFailure::Form::kErrorReport)
@@ -47,7 +51,13 @@ void ProcessPrintJob(platform::UserInterface& ui, const std::string& url, securi
   net::DownloadedJobs& downloaded = std::get<net::DownloadedJobs>(outcome);
   state = std::move(downloaded.keys);
   try {
-    for (const net::JobSlice& job : downloaded.jobs) print(downloaded.body->View(), job);
+    const std::vector<net::JobSlice>& jobs = downloaded.jobs;
+    for (std::size_t index = 0; index < jobs.size(); ++index) {
+      // A job whose printing says nothing of its own still replaces the finished download in the view.
+      ui.ReportProgress(
+          {platform::JobActivity(static_cast<int>(index) + 1, static_cast<int>(jobs.size())), -1});
+      print(downloaded.body->View(), jobs[index]);
+    }
   } catch (const std::exception& error) {
     ui.ShowErrorBox(net::DisplayText("The print job process was cancelled.\r\nError Description: " +
                                      std::string(error.what())));

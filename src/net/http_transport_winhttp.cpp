@@ -14,11 +14,11 @@
 
 #include "net/http_transport.h"
 #include "net/request_error.h"
-#include "platform/progress.h"
 #include "net/winhttp_error.h"
 #include "net/winhttp_handles.h"
 #include "net/winhttp_proxy_auth.h"
 #include "net/winhttp_url.h"
+#include "platform/progress.h"
 #include "platform/wide_text_windows.h"
 
 namespace korvalen::net {

@@ -31,12 +31,12 @@ Progress::~Progress() {
 
 void Progress::Report(ProgressStep step) {
   step_ = std::move(step);
-  Follow();
+  Follow(clock_());
   if (cancelled_) throw ECancelled();
 }
 
 bool Progress::Cancelled() {
-  Follow();
+  Follow(clock_());
   return cancelled_;
 }
 
@@ -44,10 +44,12 @@ void Progress::Hide() {
   if (view_) std::exchange(view_, nullptr)->Close();
 }
 
-void Progress::Follow() {
-  const auto now = clock_();
-  if (now - started_ < kQuietTime) return;
-  if (view_ && now - shown_at_ < kFollowInterval) return;
+bool Progress::Due(std::chrono::steady_clock::time_point now) const {
+  return now - started_ >= kQuietTime && (!view_ || now - shown_at_ >= kFollowInterval);
+}
+
+void Progress::Follow(std::chrono::steady_clock::time_point now) {
+  if (!Due(now)) return;
   if (!view_) {
     if (step_.activity.empty()) return;  // nothing to say yet
     view_ = make_view_();
@@ -70,6 +72,18 @@ std::string PageActivity(std::string_view document, int page, int count, std::st
   text.append(document).append(" — page ").append(std::to_string(page)).append(" of ");
   text.append(std::to_string(count)).append(" on ").append(printer);
   return text;
+}
+
+std::string JobActivity(int job, int count) {
+  return "Printing job " + std::to_string(job) + " of " + std::to_string(count);
+}
+
+std::string PrinterWaitActivity(std::string_view printer) {
+  return "Waiting for the printer at " + std::string(printer);
+}
+
+std::string ConversionActivity(std::string_view document) {
+  return "Converting " + std::string(document);
 }
 
 }  // namespace korvalen::platform

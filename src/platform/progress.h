@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace korvalen::platform {
 
@@ -51,13 +52,22 @@ class Progress {
 
   // Throws ECancelled once the user has asked to stop.
   void Report(ProgressStep step);
+  // The same for work that reports very often: `describe` makes the step only when the view shows it.
+  template <typename Describe>
+  void ReportWith(Describe&& describe) {
+    const auto now = clock_();
+    if (Due(now)) step_ = std::forward<Describe>(describe)();
+    Follow(now);
+    if (cancelled_) throw ECancelled();
+  }
   // The same check for callers that must not throw (a transfer library's callback).
   bool Cancelled();
   // Closes the view, before a box or prompt shows; a later report opens it again.
   void Hide();
 
  private:
-  void Follow();
+  bool Due(std::chrono::steady_clock::time_point now) const;
+  void Follow(std::chrono::steady_clock::time_point now);
 
   ViewFactory make_view_;
   std::string host_;
@@ -74,5 +84,11 @@ class Progress {
 std::string DownloadActivity(std::uint64_t received, std::uint64_t total);
 // "Printing report.pdf — page 37 of 200 on Office"
 std::string PageActivity(std::string_view document, int page, int count, std::string_view printer);
+// "Printing job 2 of 3", while a job's own work has nothing more to say.
+std::string JobActivity(int job, int count);
+// "Waiting for the printer at 10.1.2.3:9100", while a printer takes no bytes, or is not there yet.
+std::string PrinterWaitActivity(std::string_view printer);
+// "Converting invoice.docx"
+std::string ConversionActivity(std::string_view document);
 
 }  // namespace korvalen::platform

@@ -18,8 +18,9 @@ UiBackend& UserInterface::Backend() {
   return *backend_;
 }
 
-UserInterface::ProgressScope UserInterface::TrackProgress(std::string host) {
-  progress_ = std::make_unique<Progress>([this] { return Backend().OpenProgress(); }, std::move(host));
+UserInterface::ProgressScope UserInterface::TrackProgress(std::string host, Progress::Clock clock) {
+  progress_ = std::make_unique<Progress>([this] { return Backend().OpenProgress(); }, std::move(host),
+                                         std::move(clock));
   return ProgressScope(*this);
 }
 

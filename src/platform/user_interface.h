@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/progress.h"
@@ -75,10 +77,16 @@ class UserInterface {
     UserInterface& ui_;
   };
   // `host` is the server the work is for, shown above what is happening.
-  [[nodiscard]] ProgressScope TrackProgress(std::string host);
+  [[nodiscard]] ProgressScope TrackProgress(std::string host,
+                                            Progress::Clock clock = &std::chrono::steady_clock::now);
   // For the work, as often as it likes; nothing happens while no progress is tracked. Throws ECancelled once
   // the user asked to stop.
   void ReportProgress(ProgressStep step);
+  // The same for work that reports very often: `describe` makes the ProgressStep only when it shows.
+  template <typename Describe>
+  void ReportProgressWith(Describe&& describe) {
+    if (progress_) progress_->ReportWith(std::forward<Describe>(describe));
+  }
   // The same without throwing, for a callback of a C library.
   bool ProgressCancelled();
 

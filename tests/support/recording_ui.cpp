@@ -2,6 +2,22 @@
 
 namespace korvalen::test {
 
+class RecordingUi::ProgressView final : public platform::ProgressView {
+ public:
+  explicit ProgressView(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+  void Show(std::string_view host, const platform::ProgressStep& step) override {
+    state_->progress.push_back(std::string(host) + ": " + step.activity);
+    cancelled_ = cancelled_ || (state_->cancel_when && state_->cancel_when(step));
+  }
+  bool CancelRequested() override { return cancelled_; }
+  void Close() override {}
+
+ private:
+  std::shared_ptr<State> state_;
+  bool cancelled_ = false;
+};
+
 class RecordingUi::Backend final : public platform::UiBackend {
  public:
   explicit Backend(std::shared_ptr<State> state) : state_(std::move(state)) {}
@@ -21,6 +37,9 @@ class RecordingUi::Backend final : public platform::UiBackend {
                                                              const platform::PrintDialogChoice&) override {
     Record("Print", "print dialog");
     return state_->dialog_choice;
+  }
+  std::unique_ptr<platform::ProgressView> OpenProgress() override {
+    return std::make_unique<ProgressView>(state_);
   }
 
  private:

@@ -33,14 +33,24 @@ class RecordingUi {
   // Called after each box is recorded (to change the world between two steps of a test).
   void OnShown(std::function<void(const Shown&)> hook) { state_->hook = std::move(hook); }
 
+  // What the progress view was given, "host: activity" each, while progress is tracked.
+  const std::vector<std::string>& progress() const { return state_->progress; }
+  // Presses the progress view's Cancel once `press` says so of a step it shows.
+  void CancelProgressWhen(std::function<bool(const platform::ProgressStep&)> press) {
+    state_->cancel_when = std::move(press);
+  }
+
  private:
   struct State {
     std::vector<Shown> shown;
     std::deque<platform::Answer> answers;
     std::function<void(const Shown&)> hook;
     std::optional<platform::PrintDialogChoice> dialog_choice;
+    std::vector<std::string> progress;
+    std::function<bool(const platform::ProgressStep&)> cancel_when;
   };
   class Backend;
+  class ProgressView;
   std::shared_ptr<State> state_;
   platform::UserInterface ui_;
 };

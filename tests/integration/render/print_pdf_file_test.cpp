@@ -14,6 +14,7 @@
 
 #include "common/base64.h"
 #include "fixtures/pdf/pdf_fixtures.h"
+#include "platform/progress.h"
 #include "printer/cups_graphic_printer.h"
 #include "printer/printer_canvas.h"
 #include "render/memory_stream.h"
@@ -23,6 +24,7 @@
 #include "security/rsa_key_pair.h"
 #include "support/cups_capture.h"
 #include "support/cups_client.h"
+#include "support/cups_jobs.h"
 #include "support/job_container.h"
 #include "support/process.h"
 #include "support/recording_ui.h"
@@ -187,6 +189,44 @@ TEST_F(PrintPdfFileTest, CancelAtThePromptKeepsTheFirstHalfOnly) {
   EXPECT_FALSE(printer_.Printing());
   EXPECT_TRUE(capture_.NewOnceDrained().empty());
   EXPECT_EQ(closes_, 0);
+}
+
+// Every page tells the progress view how far the document is. Cancel takes the document back from the
+// spooler whole: the job ends there without a page reaching the device, and the next document prints.
+TEST_F(PrintPdfFileTest, PagesShowTheirProgressAndCancelLeavesNoJobBehind) {
+  using namespace std::chrono_literals;
+  const int completed = korvalen::test::CompletedJobCount(cups_->env(), kQueue);
+  {
+    // A clock that moves a quarter of a second at every reading: past the first second, every page shows.
+    std::chrono::steady_clock::time_point now{};
+    const auto progress = recording_.ui().TrackProgress("shop.example", [&now] { return now += 250ms; });
+    recording_.CancelProgressWhen([](const platform::ProgressStep& step) {
+      return step.activity.find("page 37 ") != std::string::npos;
+    });
+    EXPECT_THROW(Print(JobFile(NumberedPages(200), "0|0|A|0|0|N|0|D|0|0|0")), platform::ECancelled);
+  }
+  EXPECT_FALSE(printer_.Printing());
+  korvalen::test::WaitForQueuesToDrain(cups_->env());
+  EXPECT_TRUE(capture_.NewOnceDrained().empty());
+  EXPECT_EQ(korvalen::test::CompletedJobCount(cups_->env(), kQueue), completed + 1);
+  EXPECT_TRUE(recording_.shown().empty()) << "a cancel is no error";
+
+  const std::vector<std::string>& shown = recording_.progress();
+  ASSERT_GE(shown.size(), 30u);
+  EXPECT_EQ(shown.back(), "shop.example: Printing 07_report.wpdf — page 37 of 200 on office-600");
+  const std::regex page("shop\\.example: Printing 07_report\\.wpdf — page (\\d+) of 200 on office-600");
+  int previous = 0;
+  for (const std::string& line : shown) {
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(line, match, page)) << line;
+    if (previous > 0) {
+      EXPECT_EQ(std::stoi(match[1]), previous + 1) << line;
+    }
+    previous = std::stoi(match[1]);
+  }
+
+  Print(JobFile(NumberedPages(3), "0|0|A|0|0|N|0|D|0|0|0"));
+  EXPECT_EQ(PageOrder(capture_.WaitForNew(1).at(0)), (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(PrintPdfFileTest, LandscapePagesTurnAndActualSizeKeepsThePaper) {
