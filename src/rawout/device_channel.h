@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +17,11 @@ namespace korvalen::rawout {
 // that stopped reading can never hang the program.
 inline constexpr std::chrono::seconds kWriteStallLimit{300};
 
+// Told while a channel waits on its device or its connection, at least every kWaitSlice, with the bytes
+// written so far. It may throw to end the wait (the user's cancel); the channel's owner then closes it.
+using WaitReport = std::function<void(std::size_t written)>;
+inline constexpr std::chrono::milliseconds kWaitSlice{100};
+
 // A failure reported with the system's error number and text.
 struct SystemError {
   int code = 0;
@@ -28,8 +35,8 @@ class DeviceChannel {
   virtual ~DeviceChannel() = default;
   // Writes all of `data`, continuing after partial writes. A write that takes nothing, or no progress within
   // the stall limit, is a failure. Returns the failure; its code is 0 when everything was written.
-  virtual SystemError Write(std::string_view data,
-                            std::chrono::milliseconds stall_limit = kWriteStallLimit) = 0;
+  virtual SystemError Write(std::string_view data, std::chrono::milliseconds stall_limit = kWriteStallLimit,
+                            const WaitReport& waiting = {}) = 0;
 };
 
 // The device at `path` opened for writing, when raw print data may go there: a printer port or device, one of
@@ -42,7 +49,8 @@ std::unique_ptr<DeviceChannel> OpenPortChannel(const std::string& path, const Li
 // or the connect error of the last address tried; throws SystemError when the name cannot be resolved or no
 // socket can be made.
 std::variant<std::unique_ptr<DeviceChannel>, int> ConnectTcpChannel(const std::string& host, int port,
-                                                                    std::chrono::milliseconds timeout);
+                                                                    std::chrono::milliseconds timeout,
+                                                                    const WaitReport& waiting = {});
 
 // The serial port opened for this program alone; null while another program holds it or it cannot be
 // opened.

@@ -25,8 +25,9 @@ class FdChannel final : public DeviceChannel {
   // `send_flags` >= 0: a socket, written with send() and those flags.
   FdChannel(platform::UniqueFd fd, int send_flags) : fd_(std::move(fd)), send_flags_(send_flags) {}
 
-  SystemError Write(std::string_view data, std::chrono::milliseconds stall_limit) override {
-    const int error = WriteAll(fd_.get(), data, send_flags_, stall_limit);
+  SystemError Write(std::string_view data, std::chrono::milliseconds stall_limit,
+                    const WaitReport& waiting) override {
+    const int error = WriteAll(fd_.get(), data, send_flags_, stall_limit, waiting);
     return {error, error == 0 ? std::string() : std::strerror(error)};
   }
 
@@ -40,14 +41,11 @@ class FdChannel final : public DeviceChannel {
 using AddressList = UniqueHandle<addrinfo, freeaddrinfo>;
 
 // Connects one address without blocking for longer than the time-out; returns 0 or the error number.
-int ConnectWithTimeout(int fd, const addrinfo& address, std::chrono::milliseconds timeout) {
+int ConnectWithTimeout(int fd, const addrinfo& address, std::chrono::milliseconds timeout,
+                       const WaitReport& waiting) {
   if (::connect(fd, address.ai_addr, address.ai_addrlen) == 0) return 0;
   if (errno != EINPROGRESS) return errno;
-  pollfd ready = {fd, POLLOUT, 0};
-  int polled;
-  do {
-    polled = ::poll(&ready, 1, static_cast<int>(timeout.count()));
-  } while (polled < 0 && errno == EINTR);
+  const int polled = PollInSlices(fd, POLLOUT, timeout, waiting);
   if (polled == 0) return ETIMEDOUT;
   if (polled < 0) return errno;
   int error = 0;
@@ -74,7 +72,8 @@ std::unique_ptr<DeviceChannel> OpenPortChannel(const std::string& path, const Li
 }
 
 std::variant<std::unique_ptr<DeviceChannel>, int> ConnectTcpChannel(const std::string& host, int port,
-                                                                    std::chrono::milliseconds timeout) {
+                                                                    std::chrono::milliseconds timeout,
+                                                                    const WaitReport& waiting) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -90,7 +89,7 @@ std::variant<std::unique_ptr<DeviceChannel>, int> ConnectTcpChannel(const std::s
     platform::UniqueFd fd(::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
                                    address->ai_protocol));
     if (!fd) throw SystemError{errno, std::strerror(errno)};
-    last_error = ConnectWithTimeout(fd.get(), *address, timeout);
+    last_error = ConnectWithTimeout(fd.get(), *address, timeout, waiting);
     if (last_error == 0) return std::make_unique<FdChannel>(std::move(fd), MSG_NOSIGNAL);
   }
   return last_error;

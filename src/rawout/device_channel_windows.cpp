@@ -26,8 +26,10 @@ class HandleChannel final : public DeviceChannel {
   explicit HandleChannel(platform::UniqueHandle handle)
       : handle_(std::move(handle)), event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
-  SystemError Write(std::string_view data, std::chrono::milliseconds stall_limit) override {
+  SystemError Write(std::string_view data, std::chrono::milliseconds stall_limit,
+                    const WaitReport& waiting) override {
     if (!event_) return ErrorOf(::GetLastError());
+    std::size_t done = 0;
     while (!data.empty()) {
       const auto size = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 20));
       OVERLAPPED overlapped{};
@@ -37,16 +39,27 @@ class HandleChannel final : public DeviceChannel {
           ::GetLastError() != ERROR_IO_PENDING)
         return ErrorOf(::GetLastError());
       DWORD written = 0;
-      if (::WaitForSingleObject(event_.get(), static_cast<DWORD>(stall_limit.count())) != WAIT_OBJECT_0) {
-        ::CancelIoEx(handle_.get(), &overlapped);
-        ::GetOverlappedResult(handle_.get(), &overlapped, &written, TRUE);
-        return ErrorOf(ERROR_TIMEOUT);
-      }
+      // The write is pending on our buffer: it is called off before the buffer can go, whichever way out.
+      struct PendingWrite {
+        HANDLE handle;
+        OVERLAPPED* overlapped;
+        bool done = false;
+        ~PendingWrite() {
+          if (done) return;
+          DWORD ignored = 0;
+          ::CancelIoEx(handle, overlapped);
+          ::GetOverlappedResult(handle, overlapped, &ignored, TRUE);
+        }
+      } pending{handle_.get(), &overlapped};
+      if (!WaitInSlices(stall_limit, waiting, done)) return ErrorOf(ERROR_TIMEOUT);
+      pending.done = true;
       if (!::GetOverlappedResult(handle_.get(), &overlapped, &written, FALSE))
         return ErrorOf(::GetLastError());
       // A write that takes nothing would spin for ever.
       if (written == 0) return ErrorOf(ERROR_WRITE_FAULT);
       data.remove_prefix(written);
+      done += written;
+      if (waiting) waiting(done);
     }
     return {};
   }
@@ -54,6 +67,21 @@ class HandleChannel final : public DeviceChannel {
   HANDLE handle() const { return handle_.get(); }
 
  private:
+  // Whether the pending write ended within the limit.
+  bool WaitInSlices(std::chrono::milliseconds limit, const WaitReport& waiting, std::size_t done) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      const auto left = std::max(
+          std::chrono::milliseconds(0),
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
+      const auto slice = waiting ? std::min(left, kWaitSlice) : left;
+      if (::WaitForSingleObject(event_.get(), static_cast<DWORD>(slice.count())) == WAIT_OBJECT_0)
+        return true;
+      if (slice == left) return false;
+      waiting(done);
+    }
+  }
+
   platform::UniqueHandle handle_;
   platform::UniqueHandle event_;
 };
@@ -84,30 +112,45 @@ class SocketChannel final : public DeviceChannel {
   SocketChannel(const SocketChannel&) = delete;
   SocketChannel& operator=(const SocketChannel&) = delete;
 
-  SystemError Write(std::string_view data, std::chrono::milliseconds stall_limit) override {
+  SystemError Write(std::string_view data, std::chrono::milliseconds stall_limit,
+                    const WaitReport& waiting) override {
+    std::size_t done = 0;
     while (!data.empty()) {
-      if (!WaitWritable(socket_, stall_limit)) return ErrorOf(WSAETIMEDOUT);
+      if (!WaitWritable(socket_, stall_limit, waiting, done)) return ErrorOf(WSAETIMEDOUT);
       const int sent =
           ::send(socket_, data.data(), static_cast<int>(std::min<std::size_t>(data.size(), INT_MAX)), 0);
       if (sent == SOCKET_ERROR && ::WSAGetLastError() == WSAEWOULDBLOCK) continue;
       if (sent == SOCKET_ERROR) return ErrorOf(static_cast<DWORD>(::WSAGetLastError()));
       if (sent == 0) return ErrorOf(ERROR_WRITE_FAULT);
       data.remove_prefix(static_cast<std::size_t>(sent));
+      done += static_cast<std::size_t>(sent);
+      if (waiting) waiting(done);
     }
     return {};
   }
 
-  // Whether the socket can take bytes (or has failed, which the next call reports) within the time.
-  static bool WaitWritable(SOCKET socket, std::chrono::milliseconds timeout) {
-    fd_set writable;
-    fd_set failed;
-    FD_ZERO(&writable);
-    FD_ZERO(&failed);
-    FD_SET(socket, &writable);
-    FD_SET(socket, &failed);
-    const auto milliseconds = timeout.count();
-    timeval limit{static_cast<long>(milliseconds / 1000), static_cast<long>(milliseconds % 1000 * 1000)};
-    return ::select(0, nullptr, &writable, &failed, &limit) > 0;
+  // Whether the socket can take bytes (or has failed, which the next call reports) within the time;
+  // `waiting` hears of every slice of it.
+  static bool WaitWritable(SOCKET socket, std::chrono::milliseconds timeout, const WaitReport& waiting,
+                           std::size_t done = 0) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      const auto left = std::max(
+          std::chrono::milliseconds(0),
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
+      const auto slice = waiting ? std::min(left, kWaitSlice) : left;
+      fd_set writable;
+      fd_set failed;
+      FD_ZERO(&writable);
+      FD_ZERO(&failed);
+      FD_SET(socket, &writable);
+      FD_SET(socket, &failed);
+      const auto milliseconds = slice.count();
+      timeval limit{static_cast<long>(milliseconds / 1000), static_cast<long>(milliseconds % 1000 * 1000)};
+      if (::select(0, nullptr, &writable, &failed, &limit) > 0) return true;
+      if (slice == left) return false;
+      waiting(done);
+    }
   }
 
  private:
@@ -116,10 +159,11 @@ class SocketChannel final : public DeviceChannel {
 };
 
 // Connects one address without blocking for longer than the time-out; returns 0 or the error number.
-int ConnectWithTimeout(SOCKET socket, const addrinfo& address, std::chrono::milliseconds timeout) {
+int ConnectWithTimeout(SOCKET socket, const addrinfo& address, std::chrono::milliseconds timeout,
+                       const WaitReport& waiting) {
   if (::connect(socket, address.ai_addr, static_cast<int>(address.ai_addrlen)) == 0) return 0;
   if (::WSAGetLastError() != WSAEWOULDBLOCK) return ::WSAGetLastError();
-  if (!SocketChannel::WaitWritable(socket, timeout)) return WSAETIMEDOUT;
+  if (!SocketChannel::WaitWritable(socket, timeout, waiting)) return WSAETIMEDOUT;
   int error = 0;
   int length = sizeof error;
   if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) != 0)
@@ -160,7 +204,8 @@ std::unique_ptr<DeviceChannel> OpenPortChannel(const std::string& path, const Li
 }
 
 std::variant<std::unique_ptr<DeviceChannel>, int> ConnectTcpChannel(const std::string& host, int port,
-                                                                    std::chrono::milliseconds timeout) {
+                                                                    std::chrono::milliseconds timeout,
+                                                                    const WaitReport& waiting) {
   auto session = std::make_unique<WinsockSession>();
   if (!session->started()) throw ErrorOf(static_cast<DWORD>(::WSAGetLastError()));
   addrinfo hints{};
@@ -175,11 +220,20 @@ std::variant<std::unique_ptr<DeviceChannel>, int> ConnectTcpChannel(const std::s
   for (const addrinfo* address = list.get(); address != nullptr; address = address->ai_next) {
     const SOCKET socket = ::socket(address->ai_family, address->ai_socktype, address->ai_protocol);
     if (socket == INVALID_SOCKET) throw ErrorOf(static_cast<DWORD>(::WSAGetLastError()));
+    // The socket is closed on every way out but a connection, a cancel thrown by `waiting` too.
+    struct OpenSocket {
+      SOCKET socket;
+      ~OpenSocket() {
+        if (socket != INVALID_SOCKET) ::closesocket(socket);
+      }
+    } open{socket};
     u_long non_blocking = 1;
     ::ioctlsocket(socket, FIONBIO, &non_blocking);
-    last_error = ConnectWithTimeout(socket, *address, timeout);
-    if (last_error == 0) return std::make_unique<SocketChannel>(std::move(session), socket);
-    ::closesocket(socket);
+    last_error = ConnectWithTimeout(socket, *address, timeout, waiting);
+    if (last_error == 0) {
+      open.socket = INVALID_SOCKET;
+      return std::make_unique<SocketChannel>(std::move(session), socket);
+    }
   }
   return last_error;
 }

@@ -5,6 +5,7 @@
 
 #include "rawout/copy_prefix.h"
 #include "rawout/device_channel.h"
+#include "rawout/output_progress.h"
 
 namespace korvalen::rawout {
 namespace {
@@ -13,13 +14,16 @@ bool SendCopy(platform::UserInterface& ui, const std::string& host, int port, st
               std::chrono::milliseconds timeout) {
   try {
     if (port < 1 || port > 65535) throw SystemError{EINVAL, "invalid port " + std::to_string(port)};
-    auto connected = ConnectTcpChannel(host, port, timeout);
+    const WaitReport waiting = PrinterWaitReport(ui, host + ":" + std::to_string(port), data.size());
+    auto connected = ConnectTcpChannel(host, port, timeout, waiting);
     if (auto* code = std::get_if<int>(&connected)) {
       ui.ShowErrorBox("Could not connect to \"" + host + "\". Connection Error: " + std::to_string(*code));
       return false;
     }
     // Data the printer did not take is a failed copy, not a delivered one.
-    if (SystemError error = std::get<std::unique_ptr<DeviceChannel>>(connected)->Write(data); error.code != 0)
+    if (SystemError error =
+            std::get<std::unique_ptr<DeviceChannel>>(connected)->Write(data, kWriteStallLimit, waiting);
+        error.code != 0)
       throw error;
     return true;
   } catch (const SystemError& error) {

@@ -2,6 +2,7 @@
 
 #include "rawout/copy_prefix.h"
 #include "rawout/device_channel.h"
+#include "rawout/output_progress.h"
 
 namespace korvalen::rawout {
 namespace {
@@ -21,9 +22,10 @@ bool PrintToPort(platform::UserInterface& ui, const std::string& path, std::stri
   }
   const CopyPrefix prefix = ReadCopyPrefix(content);
   const std::string_view data = DeviceData(content, prefix);
+  const WaitReport waiting = PrinterWaitReport(ui, path, data.size());
   for (int copy = 0; copy < prefix.copies; ++copy) {
     // Data the device did not take is lost: the user must hear of it, and the later copies would fail alike.
-    if (const SystemError error = port->Write(data); error.code != 0) {
+    if (const SystemError error = port->Write(data, kWriteStallLimit, waiting); error.code != 0) {
       ui.ShowErrorBox(PortMessage(path) + ".\r\nError: " + std::to_string(error.code) + " - " + error.text);
       return false;
     }

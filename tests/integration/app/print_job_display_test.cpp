@@ -1,8 +1,11 @@
 // Print jobs that involve the user, through the real program and its GTK module on a private X server: the
 // print dialog of a job, and the error box of a failed copy that lets the following copies go out.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <future>
 #include <sstream>
 
 #include "common/base64.h"
@@ -46,6 +49,23 @@ class PrintJobOnDisplay : public testing::Test {
     auto it = std::find(names.begin(), names.end(), env_.DefaultQueue());
     if (it != names.end()) std::rotate(names.begin(), it, it + 1);
     return names;
+  }
+
+  // Clicks the Cancel button of the progress window, in its bottom right corner.
+  void ClickCancel(const std::string& window) {
+    const ProcessResult geometry = display_.Run({"xdotool", "getwindowgeometry", "--shell", window});
+    int width = 0, height = 0;
+    std::istringstream lines(geometry.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("WIDTH=", 0) == 0) width = std::stoi(line.substr(6));
+      if (line.rfind("HEIGHT=", 0) == 0) height = std::stoi(line.substr(7));
+    }
+    ASSERT_GT(width, 0) << geometry.out;
+    ASSERT_EQ(display_
+                  .Run({"xdotool", "mousemove", "--window", window, std::to_string(width - 40),
+                        std::to_string(height - 24), "click", "1"})
+                  .exit_code,
+              0);
   }
 
   VirtualDisplay display_;
@@ -114,22 +134,43 @@ TEST_F(PrintJobOnDisplay, ASlowDownloadShowsItsProgressAndCancelStopsIt) {
                             environment_);
   const std::string window = display_.WaitForWindow("Korvalen");
   ASSERT_NE(window, "") << "no progress window";
-  const ProcessResult geometry = display_.Run({"xdotool", "getwindowgeometry", "--shell", window});
-  int width = 0, height = 0;
-  std::istringstream lines(geometry.out);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("WIDTH=", 0) == 0) width = std::stoi(line.substr(6));
-    if (line.rfind("HEIGHT=", 0) == 0) height = std::stoi(line.substr(7));
-  }
-  ASSERT_GT(width, 0) << geometry.out;
-  // The Cancel button sits in the bottom right corner.
-  ASSERT_EQ(display_
-                .Run({"xdotool", "mousemove", "--window", window, std::to_string(width - 40),
-                      std::to_string(height - 24), "click", "1"})
-                .exit_code,
-            0);
+  ClickCancel(window);
   EXPECT_EQ(program.Wait(std::chrono::seconds(10)), 2);
   EXPECT_TRUE(raw.NewOnceDrained().empty());
+}
+
+// A network printer that stops taking bytes keeps the run waiting with its progress window open. Cancel
+// closes the connection, ends the run with the status of a cancelled run, and leaves nothing of the run's
+// job files behind; the document printed before stays printed.
+TEST_F(PrintJobOnDisplay, APrinterThatKeepsTheJobWaitingCanBeCancelled) {
+  ASSERT_TRUE(display_.Ready()) << "Xvfb did not come up";
+  CaptureFolder office(env_, "office-600");
+  TcpListener printer;
+  auto held = std::async(std::launch::async, [&printer] { return printer.Accept(); });
+  const std::string note = "qvbPF:note.wtxt|0|0|Arial|12|0|0|0|0|000000|1|1|1|1\nA note before the labels\n";
+  const std::string labels(16 << 20, 'x');
+  server_ = std::make_unique<JobServer>(nlohmann::json::array(
+      {{{"path", "/job"},
+        {"body_base64",
+         Base64Encode(
+             JobGroup({{note, PrinterRecord(1, "office-600")},
+                       {labels, PrinterRecord(4, "127.0.0.1||" + std::to_string(printer.port()))}}))}}}));
+  BackgroundProcess program({ProgramPath().string(), "korvalenvi:" + server_->Url("/job?id=8")},
+                            environment_);
+  const std::string window = display_.WaitForWindow("Korvalen");
+  ASSERT_NE(window, "") << "no progress window";
+  ClickCancel(window);
+  EXPECT_EQ(program.Wait(std::chrono::seconds(10)), 2);
+
+  const platform::UniqueFd connection = held.get();
+  std::size_t received = 0;
+  char buffer[1 << 16];
+  for (ssize_t got; (got = ::read(connection.get(), buffer, sizeof buffer)) > 0;)
+    received += static_cast<std::size_t>(got);
+  EXPECT_LT(received, labels.size()) << "the connection ends where the cancel found it";
+  EXPECT_EQ(office.WaitForNew(1).size(), 1u);
+  const std::filesystem::path run_files = temp_ / "tmp" / ("korvalen-" + std::to_string(::geteuid()));
+  EXPECT_TRUE(!std::filesystem::exists(run_files) || std::filesystem::is_empty(run_files)) << run_files;
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 #include "rawout/network_output.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <future>
 #include <memory>
 #include <vector>
 
 #include "common/convert_error.h"
+#include "platform/progress.h"
 #include "platform/unique_fd.h"
 #include "rawout/copy_prefix.h"
 #include "support/recording_ui.h"
@@ -68,6 +70,31 @@ TEST(PrintToNetworkPrinter, AnUnknownHostGetsTheErrorWithItsText) {
   EXPECT_EQ(ui.Texts()[0].rfind("Could not connect to \"no-such-host.invalid\".\r\nError: ", 0), 0u)
       << ui.Texts()[0];
   EXPECT_NE(ui.Texts()[0].find(" - "), std::string::npos);
+}
+
+// A printer that stops reading keeps the copy waiting: after a second the user sees which printer it is, and
+// Cancel closes the connection, so the printer sees the copy end there.
+TEST(PrintToNetworkPrinter, APrinterThatStopsReadingShowsTheWaitAndCancelClosesTheConnection) {
+  TcpListener printer;
+  RecordingUi ui;
+  auto held = std::async(std::launch::async, [&printer] { return printer.Accept(); });
+  const std::string data(16 << 20, 'x');
+  {
+    const auto progress = ui.ui().TrackProgress("shop.example");
+    ui.CancelProgressWhen([](const platform::ProgressStep&) { return true; });
+    EXPECT_THROW(PrintToNetworkPrinter(ui.ui(), "127.0.0.1", printer.port(), data), platform::ECancelled);
+  }
+  ASSERT_FALSE(ui.progress().empty());
+  EXPECT_EQ(ui.progress()[0],
+            "shop.example: Waiting for the printer at 127.0.0.1:" + std::to_string(printer.port()));
+  EXPECT_TRUE(ui.shown().empty()) << "a cancel is no error";
+  // What the sockets held still arrives, then the end of the connection.
+  const platform::UniqueFd connection = held.get();
+  std::size_t received = 0;
+  char buffer[1 << 16];
+  for (ssize_t got; (got = ::read(connection.get(), buffer, sizeof buffer)) > 0;)
+    received += static_cast<std::size_t>(got);
+  EXPECT_LT(received, data.size());
 }
 
 TEST(PrintToNetworkPrinter, APrefixWithoutDigitsIsLeftToTheCaller) {
