@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "jobs/file_name_instructions.h"
+#include "platform/progress.h"
 #include "printer/shell_print_to.h"
 #include "render/image/print_image_file.h"
 #include "render/image/print_tiff_file.h"
@@ -21,13 +22,17 @@ namespace {
 // One office suite for all office files of a run, started by the first of them and ended with the paths.
 class RunOffice {
  public:
-  OfficeTools Tools(const jobs::PrintTarget& target) {
+  // The suite's conversion of `file` is shown as the run's progress, and the user's cancel stops it.
+  OfficeTools Tools(const jobs::PrintTarget& target, const jobs::JobFile& file) {
     if (!process_) {
       OfficeSetup setup = ProgramOfficeSetup();
       setup.work_folder = target.working_folder().Path();
       process_ = std::make_unique<OfficeProcess>(std::move(setup));
     }
-    return {*process_, ProcessPdfEngine()};
+    platform::UserInterface& ui = target.ui;
+    return {*process_, ProcessPdfEngine(), [&ui, activity = platform::ConversionActivity(file.Name())] {
+              ui.ReportProgress({activity, -1});
+            }};
   }
 
  private:
@@ -85,11 +90,11 @@ jobs::DocumentPaths BuiltInDocumentPaths() {
   };
   const auto office = std::make_shared<RunOffice>();
   paths.word = [office](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
-    LibreOfficeSuite suite(office->Tools(target));
+    LibreOfficeSuite suite(office->Tools(target, file));
     PrintWordDocument(target, suite, file.path, copies, target.printer.PrinterName(), file.password_key);
   };
   paths.excel = [office](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
-    LibreOfficeSuite suite(office->Tools(target));
+    LibreOfficeSuite suite(office->Tools(target, file));
     PrintExcelWorkbook(target, suite, file.path, copies, target.printer.PrinterName(), file.password_key);
   };
   paths.prepare = [ahead = std::make_shared<EngineLoadingAhead>()](const std::filesystem::path& name) {

@@ -45,7 +45,7 @@ OfficeExport::OfficeExport(OfficeTools tools, OfficeKind kind, const std::filesy
                            const std::optional<std::string>& password)
     : pdf_(NewPdfFile(tools.process.WorkFolder())) {
   try {
-    tools.process.ExportPdf(kind, document, password, pdf_);
+    tools.process.ExportPdf(kind, document, password, pdf_, tools.waiting);
     stream_.open(pdf_, std::ios::binary);
     if (!stream_) throw EOleException("The exported PDF cannot be read");
     document_ = std::make_unique<TPdfDocument>(tools.engine);

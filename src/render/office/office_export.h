@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@ namespace korvalen::render {
 struct OfficeTools {
   OfficeProcess& process;
   PdfEngine& engine;
+  // Told while the suite converts a document; may throw the user's cancel.
+  std::function<void()> waiting = {};
 };
 
 // A document exported to PDF in the office process's work folder, open in the engine. The file is removed

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "platform/progress.h"
 #include "platform/temp_folder.h"
 #include "render/office/office_errors.h"
 
@@ -175,6 +176,7 @@ std::string OfficeProcess::ReadLine(std::chrono::milliseconds timeout) {
     pollfd poll_fd{from_bridge_.get(), POLLIN, 0};
     const int ready = ::poll(&poll_fd, 1, static_cast<int>(std::min<long>(left.count(), 200)));
     if (ready < 0 && errno != EINTR) throw EOfficeUnavailable("Cannot wait for the office bridge");
+    if (ready == 0 && waiting_ && *waiting_) (*waiting_)();
     if (ready <= 0) continue;
     char buffer[4096];
     const ssize_t got = ::read(from_bridge_.get(), buffer, sizeof buffer);
@@ -193,8 +195,13 @@ std::string OfficeProcess::Exchange(const std::string& request, std::chrono::mil
 }
 
 void OfficeProcess::ExportPdf(OfficeKind kind, const std::filesystem::path& document,
-                              const std::optional<std::string>& password, const std::filesystem::path& pdf) {
-  if (!bridge_.Started()) Start();
+                              const std::optional<std::string>& password, const std::filesystem::path& pdf,
+                              const std::function<void()>& waiting) {
+  struct WaitingScope {
+    const std::function<void()>*& slot;
+    ~WaitingScope() { slot = nullptr; }
+  } scope{waiting_ = &waiting};
+  if (!bridge_.Started()) Start();  // a cancel while it starts stops what it began
   nlohmann::json request = {{"op", "export"},
                             {"kind", kind == OfficeKind::kWord ? "word" : "excel"},
                             {"path", std::filesystem::absolute(document).string()},
@@ -210,6 +217,9 @@ void OfficeProcess::ExportPdf(OfficeKind kind, const std::filesystem::path& docu
                               nullptr, false);
   } catch (const EOfficeUnavailable&) {
     Stop();  // a suite that hangs or broke down is ended; the next file starts a fresh one
+    throw;
+  } catch (const platform::ECancelled&) {
+    Stop();  // the document it is working on is no longer wanted, and its answer would come to the next one
     throw;
   }
   if (!answer.is_object()) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -44,9 +45,11 @@ class OfficeProcess {
 
   // Opens `document` (with `password` when given), exports all its pages to `pdf` and closes it again.
   // Throws EOleException with the suite's message when it refuses the document, EOfficeUnavailable when
-  // it cannot be started or does not answer in time.
+  // it cannot be started or does not answer in time. `waiting` is told a few times a second while the suite
+  // starts and converts; what it throws (the user's cancel) ends the suite and comes through.
   void ExportPdf(OfficeKind kind, const std::filesystem::path& document,
-                 const std::optional<std::string>& password, const std::filesystem::path& pdf);
+                 const std::optional<std::string>& password, const std::filesystem::path& pdf,
+                 const std::function<void()>& waiting = {});
 
  private:
   void Start();
@@ -58,6 +61,8 @@ class OfficeProcess {
   std::string ReadLine(std::chrono::milliseconds timeout);
 
   OfficeSetup setup_;
+  // The caller's, for the length of one export.
+  const std::function<void()>* waiting_ = nullptr;
   std::optional<OfficeProfile> profile_;
   platform::ChildProcess office_;
   platform::ChildProcess bridge_;

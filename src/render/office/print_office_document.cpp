@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "common/error_class_name.h"
+#include "platform/progress.h"
+#include "platform/utf8_path.h"
 #include "render/duplex_prompt.h"
 #include "render/office/default_printer_switch.h"
 #include "render/office/office_errors.h"
@@ -65,6 +67,7 @@ void PrintWordDocument(const jobs::PrintTarget& target, OfficeSuite& suite, cons
   std::unique_ptr<TWordApplication> application;
   std::unique_ptr<TWordDocument> document;
   try {
+    target.ui.ReportProgress({platform::ConversionActivity(platform::Utf8FromPath(path.filename())), -1});
     const DefaultPrinterSwitch default_printer(target.printer, printer_name, target.working_folder());
     application = suite.StartWord(target.printer);
     document = application->NewDocument();
@@ -91,6 +94,7 @@ void PrintExcelWorkbook(const jobs::PrintTarget& target, OfficeSuite& suite,
   std::unique_ptr<TExcelApplication> application;
   std::unique_ptr<TExcelWorkbook> workbook;
   try {
+    target.ui.ReportProgress({platform::ConversionActivity(platform::Utf8FromPath(path.filename())), -1});
     const DefaultPrinterSwitch default_printer(target.printer, printer_name, target.working_folder());
     application = suite.StartExcel(target.printer);
     workbook = application->NewWorkbook();

@@ -211,5 +211,27 @@ TEST_F(ProgramRuns, ASlowDownloadOnATerminalShowsOneUpdatingLine) {
   EXPECT_EQ(raw.WaitForNew(1).at(0).data, label);
 }
 
+// A Word document that the office suite converts for seconds says so on the terminal, and prints.
+TEST_F(ProgramRuns, AnOfficeConversionOnATerminalSaysWhatItConverts) {
+  PtyPair terminal(temp_ / "terminal");
+  CaptureFolder office(env_, "office-600");
+  const std::string letter = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 A letter to convert\\par}";
+  JobServer server(nlohmann::json::array(
+      {Answer("/job", JobGroup({{"qvbPF:letter.wdoc|" + letter + OptionsTrailer("A|0|N|0|D"),
+                                 InstalledPrinter("office-600")}}))}));
+  ProcessOptions options;
+  options.env = environment_;
+  options.timeout = std::chrono::seconds(120);
+  const ProcessResult run =
+      RunProcess({"/bin/sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ProgramPath().string(),
+                  "korvalenvi:" + PercentEncode(server.Url("/job")), terminal.terminal().string()},
+                 options);
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string shown = terminal.Received();
+  EXPECT_NE(shown.find("\r\x1b[K127.0.0.1: Converting letter.wdoc"), std::string::npos) << shown;
+  const std::string text = RunTool({"pdftotext", office.WaitForNew(1).at(0).file.string(), "-"});
+  EXPECT_NE(text.find("A letter to convert"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace korvalen::test

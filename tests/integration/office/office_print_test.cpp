@@ -15,6 +15,7 @@
 
 #include "common/base64.h"
 #include "jobs/print_session.h"
+#include "platform/progress.h"
 #include "platform/temp_folder.h"
 #include "printer/cups_graphic_printer.h"
 #include "printer/printer_defaults.h"
@@ -304,6 +305,29 @@ TEST_F(OfficePrintTest, FirstCleanRunLeavesAProfileTemplateThatLaterRunsCopy) {
   EXPECT_EQ(run_profiles(), 0) << "no run leaves its own profile behind";
   EXPECT_EQ(OurOfficeSockets(), sockets_before) << "nor the sockets of its pipe";
   EXPECT_TRUE(std::filesystem::is_directory(private_folder / "office-profile"));
+  const std::string info = RunChecked({"pdfinfo", (temp.path() / "second.pdf").string()});
+  EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +5\n"))) << info;
+}
+
+// The user's cancel while the suite converts ends that suite, whose answer for the document would otherwise
+// come to the next one; the next document starts a fresh suite and gets its own pages.
+TEST_F(OfficePrintTest, ACancelWhileTheSuiteConvertsEndsItAndTheNextDocumentStartsAnother) {
+  TempDir temp;
+  std::string text;
+  for (int line = 0; line < 40000; ++line)
+    text += "A line of a long document, number " + std::to_string(line) + "\n";
+  korvalen::test::WriteFile(temp.path() / "long.txt", text);
+  OfficeProcess process(ProgramOfficeSetupForTests());
+  process.ExportPdf(OfficeKind::kWord, documents_ / "five.docx", std::nullopt, temp.path() / "first.pdf");
+  int waits = 0;
+  EXPECT_THROW(
+      process.ExportPdf(OfficeKind::kWord, temp.path() / "long.txt", std::nullopt, temp.path() / "long.pdf",
+                        [&waits] {
+                          if (++waits == 2) throw platform::ECancelled();
+                        }),
+      platform::ECancelled);
+  EXPECT_EQ(waits, 2);
+  process.ExportPdf(OfficeKind::kWord, documents_ / "five.docx", std::nullopt, temp.path() / "second.pdf");
   const std::string info = RunChecked({"pdfinfo", (temp.path() / "second.pdf").string()});
   EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +5\n"))) << info;
 }
