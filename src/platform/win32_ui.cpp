@@ -306,6 +306,8 @@ std::optional<std::string> ChosenPrinter(HGLOBAL memory) {
 
 class Win32Backend final : public UiBackend {
  public:
+  std::unique_ptr<ProgressView> OpenProgress() override { return MakeWin32ProgressView(); }
+
   void ShowMessage(MessageKind kind, std::string_view title, std::string_view text) override {
     ShowBox(MB_OK | (kind == MessageKind::kError ? MB_ICONERROR : MB_ICONINFORMATION), title, text);
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <future>
+#include <sstream>
 
 #include "common/base64.h"
 #include "support/cups_capture.h"
@@ -173,6 +174,48 @@ TEST(Win32Boxes, TheSettingsChosenInThePrintDialogReachTheJob) {
   const std::vector<CapturedJob> jobs = capture.WaitForNew(1);
   EXPECT_EQ(jobs[0].info["title"], "chosen.wtxt");
   EXPECT_TRUE(jobs[0].HasOption("PageSize=Legal")) << jobs[0].options;
+}
+
+// A download that takes seconds opens the progress window after one, without taking the focus; its Cancel
+// ends the run with the status of a cancelled run, without an error box and without printing.
+TEST(Win32Boxes, ASlowDownloadShowsTheProgressWindowAndCancelStopsIt) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Ready()) << "Xvfb did not come up";
+  const TestEnv env = TestEnv::Load();
+  CaptureFolder capture(env, "raw-capture");
+  TempDir temp;
+  std::map<std::string, std::string> environment = ProgramEnvironment(temp);
+  environment.erase("KORVALEN_CONSOLE_UI");
+  environment["KORVALEN_WINE_DISPLAY"] = display.Environment().at("DISPLAY");
+  const std::string container = SingleJob(std::string(4000, 'x') + "\n", PrinterRecord(1, "raw-capture"));
+  // 100 bytes every 0.2 s: 8 s for the whole answer.
+  JobServer server(nlohmann::json::array(
+      {{{"path", "/job"}, {"body_base64", Base64Encode(container)}, {"chunk_size", 100}, {"drip", 0.2}}}));
+  std::vector<std::string> argv = ProgramCommand();
+  argv.push_back("korvalenvi:" + server.Url("/job?id=6"));
+  BackgroundProcess program(argv, environment);
+
+  const std::string window = display.WaitForWindow("Korvalen");
+  ASSERT_NE(window, "") << "no progress window";
+  const std::string shot = (temp / "shot.png").string();
+  ASSERT_EQ(display.Run({"import", "-window", window, shot}).exit_code, 0);
+  EXPECT_GT(std::stoi(display.Run({"convert", shot, "-format", "%k", "info:"}).out), 10) << "not drawn";
+  const ProcessResult geometry = display.Run({"xdotool", "getwindowgeometry", "--shell", window});
+  int width = 0, height = 0;
+  std::istringstream lines(geometry.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("WIDTH=", 0) == 0) width = std::stoi(line.substr(6));
+    if (line.rfind("HEIGHT=", 0) == 0) height = std::stoi(line.substr(7));
+  }
+  ASSERT_GT(width, 0) << geometry.out;
+  // The Cancel button sits in the bottom right corner, inside the window's frame.
+  ASSERT_EQ(display
+                .Run({"xdotool", "mousemove", "--window", window, std::to_string(width - 60),
+                      std::to_string(height - 30), "click", "1"})
+                .exit_code,
+            0);
+  EXPECT_EQ(program.Wait(std::chrono::seconds(30)), 2);
+  EXPECT_TRUE(capture.NewOnceDrained().empty());
 }
 
 }  // namespace
