@@ -9,16 +9,13 @@
 #include <cmath>
 #include <string>
 
-#include "common/unique_handle.h"
 #include "platform/progress.h"
 #include "platform/wide_text_windows.h"
 #include "platform/win32_ui.h"
+#include "platform/win32_window_kit.h"
 
 namespace korvalen::platform {
 namespace {
-
-using UniqueWindow = UniqueHandle<HWND__, ::DestroyWindow>;
-using UniqueFont = UniqueHandle<HFONT__, ::DeleteObject>;
 
 constexpr wchar_t kProgressClass[] = L"KorvalenProgress";
 constexpr SIZE kClientSize = {420, 128};
@@ -28,22 +25,6 @@ constexpr int kBarHeight = 18;
 constexpr int kButtonWidth = 88;
 constexpr int kButtonHeight = 26;
 constexpr int kBarSteps = 1000;
-
-HINSTANCE ThisModule() {
-  HMODULE module = nullptr;
-  ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&ThisModule), &module);
-  return module;
-}
-
-// The system's message font, and the same in bold for the host.
-UniqueFont MessageFont(bool bold) {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof(metrics);
-  if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) return nullptr;
-  if (bold) metrics.lfMessageFont.lfWeight = FW_BOLD;
-  return UniqueFont(::CreateFontIndirectW(&metrics.lfMessageFont));
-}
 
 struct ProgressState {
   bool cancelled = false;
@@ -161,7 +142,7 @@ class Win32ProgressView final : public ProgressView {
 
   HINSTANCE module_;
   ProgressState state_;
-  UniqueFont font_ = MessageFont(false);
+  UniqueFont font_ = MessageFont();
   UniqueFont bold_ = MessageFont(true);
   bool registered_ = false;
   UniqueWindow window_;

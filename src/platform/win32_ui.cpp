@@ -11,37 +11,18 @@
 #include <optional>
 #include <vector>
 
-#include "common/unique_handle.h"
 #include "platform/com_apartment_windows.h"
 #include "platform/wide_text_windows.h"
+#include "platform/win32_window_kit.h"
 
 namespace korvalen::platform {
 namespace {
-
-using UniqueWindow = UniqueHandle<HWND__, ::DestroyWindow>;
-using UniqueFont = UniqueHandle<HFONT__, ::DeleteObject>;
 
 // No window of ours is open behind a box, so each one must bring itself to the front.
 constexpr UINT kBoxStyle = MB_SETFOREGROUND | MB_TOPMOST;
 
 int ShowBox(UINT type, std::string_view title, std::string_view text) {
   return ::MessageBoxW(nullptr, ToWindowsText(text).c_str(), Widen(title).c_str(), type | kBoxStyle);
-}
-
-// The module this code is linked into, which owns the window class of the report.
-HINSTANCE ThisModule() {
-  HMODULE module = nullptr;
-  ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&ThisModule), &module);
-  return module;
-}
-
-// The font the system uses in its own message boxes; controls made by hand get the old bitmap font.
-UniqueFont MessageFont() {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof(metrics);
-  if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) return nullptr;
-  return UniqueFont(::CreateFontIndirectW(&metrics.lfMessageFont));
 }
 
 // The primary screen without the task bar.

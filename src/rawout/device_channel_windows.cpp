@@ -12,6 +12,7 @@
 #include "platform/system_windows.h"
 #include "platform/wide_text_windows.h"
 #include "rawout/device_channel.h"
+#include "rawout/wait_in_slices.h"
 
 namespace korvalen::rawout {
 namespace {
@@ -51,7 +52,10 @@ class HandleChannel final : public DeviceChannel {
           ::GetOverlappedResult(handle, overlapped, &ignored, TRUE);
         }
       } pending{handle_.get(), &overlapped};
-      if (!WaitInSlices(stall_limit, waiting, done)) return ErrorOf(ERROR_TIMEOUT);
+      const bool ended = WaitInSlices(stall_limit, waiting, done, [this](std::chrono::milliseconds slice) {
+        return ::WaitForSingleObject(event_.get(), static_cast<DWORD>(slice.count())) == WAIT_OBJECT_0;
+      });
+      if (!ended) return ErrorOf(ERROR_TIMEOUT);
       pending.done = true;
       if (!::GetOverlappedResult(handle_.get(), &overlapped, &written, FALSE))
         return ErrorOf(::GetLastError());
@@ -67,21 +71,6 @@ class HandleChannel final : public DeviceChannel {
   HANDLE handle() const { return handle_.get(); }
 
  private:
-  // Whether the pending write ended within the limit.
-  bool WaitInSlices(std::chrono::milliseconds limit, const WaitReport& waiting, std::size_t done) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      const auto left = std::max(
-          std::chrono::milliseconds(0),
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
-      const auto slice = waiting ? std::min(left, kWaitSlice) : left;
-      if (::WaitForSingleObject(event_.get(), static_cast<DWORD>(slice.count())) == WAIT_OBJECT_0)
-        return true;
-      if (slice == left) return false;
-      waiting(done);
-    }
-  }
-
   platform::UniqueHandle handle_;
   platform::UniqueHandle event_;
 };
@@ -133,12 +122,7 @@ class SocketChannel final : public DeviceChannel {
   // `waiting` hears of every slice of it.
   static bool WaitWritable(SOCKET socket, std::chrono::milliseconds timeout, const WaitReport& waiting,
                            std::size_t done = 0) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-      const auto left = std::max(
-          std::chrono::milliseconds(0),
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
-      const auto slice = waiting ? std::min(left, kWaitSlice) : left;
+    return WaitInSlices(timeout, waiting, done, [socket](std::chrono::milliseconds slice) {
       fd_set writable;
       fd_set failed;
       FD_ZERO(&writable);
@@ -147,10 +131,8 @@ class SocketChannel final : public DeviceChannel {
       FD_SET(socket, &failed);
       const auto milliseconds = slice.count();
       timeval limit{static_cast<long>(milliseconds / 1000), static_cast<long>(milliseconds % 1000 * 1000)};
-      if (::select(0, nullptr, &writable, &failed, &limit) > 0) return true;
-      if (slice == left) return false;
-      waiting(done);
-    }
+      return ::select(0, nullptr, &writable, &failed, &limit) > 0;
+    });
   }
 
  private:

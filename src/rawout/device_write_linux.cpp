@@ -3,28 +3,24 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "rawout/device_write.h"
+#include "rawout/wait_in_slices.h"
 
 namespace korvalen::rawout {
 
 int PollInSlices(int fd, short events, std::chrono::milliseconds limit, const WaitReport& waiting,
                  std::size_t written) {
-  using std::chrono::milliseconds;
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    const milliseconds left =
-        std::max(milliseconds(0),
-                 std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now()));
-    const milliseconds slice = waiting ? std::min(left, kWaitSlice) : left;
+  int polled = 0;
+  const bool over = WaitInSlices(limit, waiting, written, [&](std::chrono::milliseconds slice) {
     pollfd ready = {fd, events, 0};
-    const int polled = ::poll(&ready, 1, static_cast<int>(slice.count()));
-    if (polled > 0 || (polled < 0 && errno != EINTR)) return polled;
-    if (polled == 0 && slice == left) return 0;
-    if (polled == 0 && waiting) waiting(written);
-  }
+    do {
+      polled = ::poll(&ready, 1, static_cast<int>(slice.count()));
+    } while (polled < 0 && errno == EINTR);
+    return polled != 0;
+  });
+  return over ? polled : 0;
 }
 
 int WriteAll(int fd, std::string_view data, int send_flags, std::chrono::milliseconds stall_limit,

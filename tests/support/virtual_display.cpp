@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -83,6 +84,20 @@ bool VirtualDisplay::Keys(const std::string& window, const std::vector<std::stri
     // Not "--window": that sends synthetic events, which GTK ignores; the focused window gets real ones.
     if (Run({"xdotool", "key", key}).exit_code != 0) return false;
   return true;
+}
+
+bool VirtualDisplay::ClickFromBottomRight(const std::string& window, int from_right, int from_bottom) const {
+  const ProcessResult geometry = Run({"xdotool", "getwindowgeometry", "--shell", window});
+  int width = 0, height = 0;
+  std::istringstream lines(geometry.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("WIDTH=", 0) == 0) width = std::stoi(line.substr(6));
+    if (line.rfind("HEIGHT=", 0) == 0) height = std::stoi(line.substr(7));
+  }
+  if (width <= from_right || height <= from_bottom) return false;
+  return Run({"xdotool", "mousemove", "--window", window, std::to_string(width - from_right),
+              std::to_string(height - from_bottom), "click", "1"})
+             .exit_code == 0;
 }
 
 }  // namespace korvalen::test

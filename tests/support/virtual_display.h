@@ -30,6 +30,9 @@ class VirtualDisplay {
   std::string WaitForWindow(const std::string& title) const;
   // Focuses the window and presses the keys (xdotool key names) one after the other.
   bool Keys(const std::string& window, const std::vector<std::string>& keys) const;
+  // Clicks the window with a real pointer event at a point measured from its bottom right corner, where a
+  // window's buttons sit; false when the window cannot be measured or the click fails.
+  bool ClickFromBottomRight(const std::string& window, int from_right, int from_bottom) const;
 
  private:
   std::string name_;

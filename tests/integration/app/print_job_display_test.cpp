@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <future>
-#include <sstream>
 
 #include "common/base64.h"
 #include "support/cups_capture.h"
@@ -51,22 +50,8 @@ class PrintJobOnDisplay : public testing::Test {
     return names;
   }
 
-  // Clicks the Cancel button of the progress window, in its bottom right corner.
-  void ClickCancel(const std::string& window) {
-    const ProcessResult geometry = display_.Run({"xdotool", "getwindowgeometry", "--shell", window});
-    int width = 0, height = 0;
-    std::istringstream lines(geometry.out);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.rfind("WIDTH=", 0) == 0) width = std::stoi(line.substr(6));
-      if (line.rfind("HEIGHT=", 0) == 0) height = std::stoi(line.substr(7));
-    }
-    ASSERT_GT(width, 0) << geometry.out;
-    ASSERT_EQ(display_
-                  .Run({"xdotool", "mousemove", "--window", window, std::to_string(width - 40),
-                        std::to_string(height - 24), "click", "1"})
-                  .exit_code,
-              0);
-  }
+  // The Cancel button of the progress window sits in its bottom right corner.
+  bool ClickCancel(const std::string& window) { return display_.ClickFromBottomRight(window, 40, 24); }
 
   VirtualDisplay display_;
   TempDir temp_;
@@ -134,7 +119,7 @@ TEST_F(PrintJobOnDisplay, ASlowDownloadShowsItsProgressAndCancelStopsIt) {
                             environment_);
   const std::string window = display_.WaitForWindow("Korvalen");
   ASSERT_NE(window, "") << "no progress window";
-  ClickCancel(window);
+  ASSERT_TRUE(ClickCancel(window));
   EXPECT_EQ(program.Wait(std::chrono::seconds(10)), 2);
   EXPECT_TRUE(raw.NewOnceDrained().empty());
 }
@@ -159,7 +144,7 @@ TEST_F(PrintJobOnDisplay, APrinterThatKeepsTheJobWaitingCanBeCancelled) {
                             environment_);
   const std::string window = display_.WaitForWindow("Korvalen");
   ASSERT_NE(window, "") << "no progress window";
-  ClickCancel(window);
+  ASSERT_TRUE(ClickCancel(window));
   EXPECT_EQ(program.Wait(std::chrono::seconds(10)), 2);
 
   const platform::UniqueFd connection = held.get();

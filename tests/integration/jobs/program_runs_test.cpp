@@ -49,6 +49,16 @@ class ProgramRuns : public testing::Test {
     options.timeout = timeout;
     return RunProcess({ProgramPath().string(), "korvalenvi:" + PercentEncode(url)}, options);
   }
+  // The run with a terminal as its standard error, as from a shell.
+  ProcessResult LaunchOnTerminal(const std::string& url, const PtyPair& terminal) const {
+    ProcessOptions options;
+    options.env = environment_;
+    options.timeout = std::chrono::seconds(120);
+    return RunProcess({"/bin/sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ProgramPath().string(),
+                       "korvalenvi:" + PercentEncode(url), terminal.terminal().string()},
+                      options);
+  }
+
   ProcessResult RunJob(const std::string& container) const {
     JobServer server(nlohmann::json::array({Answer("/job", container)}));
     return Launch(server.Url("/job"));
@@ -197,12 +207,7 @@ TEST_F(ProgramRuns, ASlowDownloadOnATerminalShowsOneUpdatingLine) {
   answer["chunk_size"] = 100;
   answer["drip"] = 0.1;  // 3 s for the whole answer
   JobServer server(nlohmann::json::array({answer}));
-  ProcessOptions options;
-  options.env = environment_;
-  const ProcessResult run =
-      RunProcess({"/bin/sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ProgramPath().string(),
-                  "korvalenvi:" + PercentEncode(server.Url("/job")), terminal.terminal().string()},
-                 options);
+  const ProcessResult run = LaunchOnTerminal(server.Url("/job"), terminal);
   EXPECT_EQ(run.exit_code, 0);
   const std::string shown = terminal.Received();
   EXPECT_NE(shown.find("\r\x1b[K127.0.0.1: Downloading print job — "), std::string::npos) << shown;
@@ -219,13 +224,7 @@ TEST_F(ProgramRuns, AnOfficeConversionOnATerminalSaysWhatItConverts) {
   JobServer server(nlohmann::json::array(
       {Answer("/job", JobGroup({{"qvbPF:letter.wdoc|" + letter + OptionsTrailer("A|0|N|0|D"),
                                  InstalledPrinter("office-600")}}))}));
-  ProcessOptions options;
-  options.env = environment_;
-  options.timeout = std::chrono::seconds(120);
-  const ProcessResult run =
-      RunProcess({"/bin/sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ProgramPath().string(),
-                  "korvalenvi:" + PercentEncode(server.Url("/job")), terminal.terminal().string()},
-                 options);
+  const ProcessResult run = LaunchOnTerminal(server.Url("/job"), terminal);
   EXPECT_EQ(run.exit_code, 0);
   const std::string shown = terminal.Received();
   EXPECT_NE(shown.find("\r\x1b[K127.0.0.1: Converting letter.wdoc"), std::string::npos) << shown;

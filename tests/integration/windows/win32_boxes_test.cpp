@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <future>
-#include <sstream>
 
 #include "common/base64.h"
 #include "support/cups_capture.h"
@@ -200,20 +199,8 @@ TEST(Win32Boxes, ASlowDownloadShowsTheProgressWindowAndCancelStopsIt) {
   const std::string shot = (temp / "shot.png").string();
   ASSERT_EQ(display.Run({"import", "-window", window, shot}).exit_code, 0);
   EXPECT_GT(std::stoi(display.Run({"convert", shot, "-format", "%k", "info:"}).out), 10) << "not drawn";
-  const ProcessResult geometry = display.Run({"xdotool", "getwindowgeometry", "--shell", window});
-  int width = 0, height = 0;
-  std::istringstream lines(geometry.out);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("WIDTH=", 0) == 0) width = std::stoi(line.substr(6));
-    if (line.rfind("HEIGHT=", 0) == 0) height = std::stoi(line.substr(7));
-  }
-  ASSERT_GT(width, 0) << geometry.out;
-  // The Cancel button sits in the bottom right corner, inside the window's frame.
-  ASSERT_EQ(display
-                .Run({"xdotool", "mousemove", "--window", window, std::to_string(width - 60),
-                      std::to_string(height - 30), "click", "1"})
-                .exit_code,
-            0);
+  // The Cancel button sits in the bottom right corner.
+  ASSERT_TRUE(display.ClickFromBottomRight(window, 60, 30));
   EXPECT_EQ(program.Wait(std::chrono::seconds(30)), 2);
   EXPECT_TRUE(capture.NewOnceDrained().empty());
 }
