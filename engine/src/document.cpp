@@ -171,6 +171,18 @@ int Document::PageRotation(int index) const {
   return attributes_[static_cast<size_t>(index)].rotation;
 }
 
+bool Document::StructureTrusted(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= attributes_.size()) return false;
+  return attributes_[static_cast<size_t>(index)].structure_trusted;
+}
+
+QPDFPageObjectHelper Document::RedrawnStructurePage(int index) {
+  std::unique_ptr<RedrawnPage>& redrawn = redrawn_pages_[index];
+  // Annotations folded in for printing are drawn by the renderer as well.
+  if (!redrawn) redrawn = RedrawnPage::Draw(*LoadPage(index), flattened_ && had_annotations_);
+  return redrawn->StructurePage();
+}
+
 QPDF& Document::Structure() {
   if (!structure_) throw EngineFailure{FPDF_ERR_FORMAT};
   return *structure_;
@@ -224,6 +236,15 @@ QPDFObjectHandle Document::ContentStream(std::string content) {
     known = content_streams_.emplace(std::move(content), stream).first;
   }
   return known->second;
+}
+
+QPDFObjectHandle Document::SharedDrawingForm(const std::string& key) const {
+  const auto known = shared_drawing_forms_.find(key);
+  return known == shared_drawing_forms_.end() ? QPDFObjectHandle::newNull() : known->second;
+}
+
+void Document::KeepSharedDrawingForm(const std::string& key, QPDFObjectHandle form) {
+  shared_drawing_forms_.insert_or_assign(key, std::move(form));
 }
 
 }  // namespace korvalen::engine

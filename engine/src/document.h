@@ -13,6 +13,7 @@
 #include "gobject_ptr.h"
 #include "page.h"
 #include "page_attributes.h"
+#include "redrawn_page.h"
 #include "wpdfwin/fpdf_engine.h"
 
 namespace korvalen::engine {
@@ -43,6 +44,11 @@ class Document {
 
   // The page's /Rotate in quarter turns clockwise; 0 when unknown.
   int PageRotation(int index) const;
+  // Whether page `index` as stored is the page the renderer shows (PageAttributes::structure_trusted).
+  bool StructureTrusted(int index) const;
+  // The page as the renderer draws it, in a structure of its own (RedrawnPage), made once and kept while the
+  // document is open. Throws EngineFailure.
+  QPDFPageObjectHelper RedrawnStructurePage(int index);
 
   // Both throw EngineFailure: FPDF_ERR_FORMAT when qpdf could not read the document, FPDF_ERR_PAGE when
   // there is no such page.
@@ -58,6 +64,10 @@ class Document {
   // A content stream of the structure holding `content`: pages that draw alike (every sheet of a job that
   // places one page the same way) share one stream, written and compressed once.
   QPDFObjectHandle ContentStream(std::string content);
+  // The drawing of pages that share one content stream, made into a form once (page_import.cpp); null when
+  // none is kept under `key` yet.
+  QPDFObjectHandle SharedDrawingForm(const std::string& key) const;
+  void KeepSharedDrawingForm(const std::string& key, QPDFObjectHandle form);
 
  private:
   Document(GBytesPtr bytes, const char* password);
@@ -73,6 +83,8 @@ class Document {
   bool flattened_ = false;
   bool had_annotations_ = false;
   std::map<std::string, QPDFObjectHandle, std::less<>> content_streams_;
+  std::map<std::string, QPDFObjectHandle, std::less<>> shared_drawing_forms_;
+  std::map<int, std::unique_ptr<RedrawnPage>> redrawn_pages_;
   std::optional<bool> packs_objects_;  // known once asked
 };
 

@@ -13,6 +13,9 @@ struct PageAttributes {
   int rotation = 0;  // /Rotate in quarter turns clockwise, 0 to 3
   bool has_transparency = false;
   std::optional<PageSize> size;  // as displayed, when the boxes are plain (PlainDisplaySize)
+  // The structure reader read the page, its content streams' dictionaries and the document without repairing
+  // anything, so the page as stored is the page the renderer shows.
+  bool structure_trusted = true;
 };
 
 // The attributes of every page, in page order; empty when the document's structure cannot be read.

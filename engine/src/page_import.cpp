@@ -7,6 +7,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -67,17 +68,25 @@ QPDFObjectHandle SingleContentStream(QPDFPageObjectHelper& page) {
   return contents.isStream() ? contents : QPDFObjectHandle::newNull();
 }
 
-}  // namespace
+std::string Identity(QPDFObjectHandle object) {
+  return object.isIndirect() ? object.getObjGen().unparse(' ') : object.unparse();
+}
 
-std::unique_ptr<FormXObject> NewFormFromPage(Document& destination, Document& source, int index) {
-  QPDFPageObjectHelper page = source.StructurePage(index);
-  const Box box = DisplayBox(page);
-  const int turns = source.PageRotation(index);
-
-  // qpdf's form of the page carries its resources and transparency group; a page in several content streams
-  // has them joined, decoded.
-  QPDFObjectHandle form = page.getFormXObjectForPage(false);
+// The page's drawing as a form in its own space, clipped to `box`: its stored content stream with its
+// resources. Pages that share one content stream (a letterhead, a form printed many times) share this form,
+// so the stream is written once whatever the number of pages. A page in several content streams has them
+// joined, decoded, in a form of its own.
+QPDFObjectHandle DrawingForm(Document& source, QPDFPageObjectHelper& page, const Box& box, bool shared) {
   QPDFObjectHandle stored = SingleContentStream(page);
+  std::string key;
+  if (shared && stored.isStream()) {
+    key = Identity(stored) + "|" + Identity(page.getAttribute("/Resources", false)) + "|" +
+          Identity(page.getObjectHandle().getKey("/Group")) + "|" +
+          Identity(Numbers(std::array{box.left, box.bottom, box.right, box.top}));
+    if (QPDFObjectHandle known = source.SharedDrawingForm(key); !known.isNull()) return known;
+  }
+  // qpdf's form of the page carries its resources and transparency group.
+  QPDFObjectHandle form = page.getFormXObjectForPage(false);
   if (stored.isStream()) {
     QPDFObjectHandle dictionary = stored.getDict();
     form.replaceStreamData(std::make_shared<StoredContent>(stored), dictionary.getKey("/Filter"),
@@ -85,11 +94,43 @@ std::unique_ptr<FormXObject> NewFormFromPage(Document& destination, Document& so
   }
   QPDFObjectHandle form_dictionary = form.getDict();
   form_dictionary.replaceKey("/BBox", Numbers(std::array{box.left, box.bottom, box.right, box.top}));
-  form_dictionary.replaceKey("/Matrix", Numbers(DisplayMatrix(box, turns)));
+  form_dictionary.removeKey("/Matrix");
+  if (!key.empty()) source.KeepSharedDrawingForm(key, form);
+  return form;
+}
+
+// The page as displayed, from (0, 0) to its displayed width and height: a small form of its own that draws
+// the shared drawing turned by the page's /Rotate.
+QPDFObjectHandle DisplayedForm(QPDFObjectHandle drawing, const Box& box, int turns) {
+  QPDFObjectHandle form = QPDFObjectHandle::newStream(drawing.getOwningQPDF(), "q /Page Do Q\n");
+  QPDFObjectHandle dictionary = form.getDict();
+  dictionary.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+  dictionary.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+  dictionary.replaceKey("/BBox", Numbers(std::array{box.left, box.bottom, box.right, box.top}));
+  dictionary.replaceKey("/Matrix", Numbers(DisplayMatrix(box, turns)));
+  QPDFObjectHandle objects = QPDFObjectHandle::newDictionary();
+  objects.replaceKey("/Page", drawing);
+  QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+  resources.replaceKey("/XObject", objects);
+  dictionary.replaceKey("/Resources", resources);
+  return form;
+}
+
+}  // namespace
+
+std::unique_ptr<FormXObject> NewFormFromPage(Document& destination, Document& source, int index) {
+  // A page whose structure had to be repaired goes in as the renderer draws it, upright.
+  const bool trusted = source.StructureTrusted(index);
+  QPDFPageObjectHelper page = trusted ? source.StructurePage(index) : source.RedrawnStructurePage(index);
+  const Box box = DisplayBox(page);
+  const int turns = trusted ? source.PageRotation(index) : 0;
+  const QPDFObjectHandle form = DisplayedForm(DrawingForm(source, page, box, trusted), box, turns);
 
   destination.TakesPagesFrom(source);
   auto result = std::make_unique<FormXObject>();
-  result->form = &destination == &source ? form : destination.Structure().copyForeignObject(form);
+  // qpdf copies an object of another document once, however many forms reach it.
+  QPDF& into = destination.Structure();
+  result->form = form.getOwningQPDF() == &into ? form : into.copyForeignObject(form);
   const bool sideways = turns % 2 == 1;
   result->width = sideways ? box.Height() : box.Width();
   result->height = sideways ? box.Width() : box.Height();

@@ -91,6 +91,11 @@ TEST(EngineDocument, PageDictionariesGiveRotationAndTransparency) {
       {"a negative turn", "", "/Rotate -90", 3, false},
       {"more than a full turn", "", "/Rotate 450", 1, false},
       {"a turn inherited from the page tree", "/Rotate 90", "", 1, false},
+      // What a viewer shows: a turn that is not a whole quarter, or not an integer, leaves the page upright.
+      {"a real number", "", "/Rotate 90.0", 0, false},
+      {"a half quarter", "", "/Rotate 135", 0, false},
+      {"a fraction", "", "/Rotate 270.5", 0, false},
+      {"past what an int holds", "", "/Rotate 4294967386", 0, false},
       {"a transparency group", "", "/Group << /S /Transparency >>", 0, true},
       {"constant alpha", "", "/Resources << /ExtGState << /G << /ca 0.5 >> >> >>", 0, true},
       {"a blend mode", "", "/Resources << /ExtGState << /G << /BM /Multiply >> >> >>", 0, true},

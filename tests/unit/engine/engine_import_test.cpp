@@ -118,6 +118,10 @@ TEST(EngineImport, ImportedPagesLookAsTheSourceShowsThem) {
                {"a quarter turn", "/Rotate 90", false},
                {"a half turn", "/Rotate 180", false},
                {"three quarters", "/Rotate 270", false},
+               {"a real number", "/Rotate 90.0", false},
+               {"a half quarter", "/Rotate 135", false},
+               {"a fraction", "/Rotate 270.5", false},
+               {"a negative turn", "/Rotate -90", false},
                {"two content streams", "/Rotate 90", true}};
   for (const auto& c : cases) {
     TempDir folder;
@@ -193,6 +197,72 @@ TEST(EngineImport, SheetsThatDrawAlikeShareOneContentStream) {
   for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages())
     contents.insert(page.getObjectHandle().getKey("/Contents").getObjGen());
   EXPECT_EQ(contents.size(), 1U);
+}
+
+// Pages whose stored structure the second reader repairs otherwise than the renderer reads it (qpdf drops a
+// page dictionary that nests too deep, and recovers a stream whose /Length refers to itself) go in as the
+// renderer shows them, never blank.
+TEST(EngineImport, PagesTheReadersSeeDifferentlyGoInAsTheRendererShowsThem) {
+  const std::string drawing = "0 0 1 rg 100 100 300 500 re f 1 0 0 rg 150 650 200 100 re f";
+  const std::string page_start = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents 4 0 R";
+  const struct {
+    const char* name;
+    std::string page, content;
+  } cases[] = {
+      {"a page dictionary nested too deep",
+       page_start + " /Deep " + std::string(100'000, '[') + std::string(100'000, ']') + " >>",
+       StreamObject("", drawing)},
+      {"a stream length that refers to itself", page_start + " >>",
+       "<< /Length 4 0 R >>\nstream\n" + drawing + "\nendstream"},
+  };
+  for (const auto& c : cases) {
+    TempDir folder;
+    const std::string source_bytes =
+        PdfOfObjects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                      c.page, c.content});
+    WriteFile(folder / "source.pdf", source_bytes);
+    MemoryFile source_file(source_bytes);
+    Document source = Load(source_file);
+    ASSERT_TRUE(source) << c.name;
+    WriteFile(folder / "placed.pdf", ImportEveryPage(folder, source));
+    const Raster expected = RasterisePage(folder / "source.pdf", 1, 18, false, true);
+    const Raster placed = RasterisePage(folder / "placed.pdf", 1, 18, false);
+    // Redrawn by the renderer, the shapes' edges may fall a pixel apart; a blank page differs by a third.
+    const int different = DifferentPixels(expected, placed);
+    EXPECT_GE(different, 0) << c.name << ": another size";
+    EXPECT_LT(different, expected.width * expected.height / 50) << c.name;
+    EXPECT_NE(placed.At(placed.width / 2, placed.height / 2), placed.At(2, 2)) << c.name << ": blank";
+  }
+}
+
+// Pages that share one content stream (a letterhead printed on every page) take it into the copy once.
+TEST(EngineImport, AContentStreamThatPagesShareIsWrittenOnce) {
+  std::string drawing;
+  for (int i = 0; drawing.size() < 200'000; ++i)
+    drawing += "0 0 1 rg " + std::to_string(i % 500) + " " + std::to_string(i % 700) + " 1 1 re f\n";
+  constexpr int kPages = 20;
+  std::string kids;
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "", StreamObject("", drawing)};
+  for (int i = 0; i < kPages; ++i) {
+    kids += std::to_string(4 + i) + " 0 R ";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents 3 0 R" +
+                      std::string(i % 2 == 1 ? " /Rotate 90" : "") + " >>");
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kPages) + " >>";
+  TempDir folder;
+  const std::string source_bytes = PdfOfObjects(objects);
+  WriteFile(folder / "source.pdf", source_bytes);
+  MemoryFile source_file(source_bytes);
+  Document source = Load(source_file);
+  ASSERT_TRUE(source);
+  const std::string placed = ImportEveryPage(folder, source);
+  EXPECT_LT(placed.size(), 2 * drawing.size());
+  WriteFile(folder / "placed.pdf", placed);
+  for (const int page : {1, 2, kPages}) {
+    const Raster expected = RasterisePage(folder / "source.pdf", page, 9, false, true);
+    EXPECT_EQ(DifferentPixels(expected, RasterisePage(folder / "placed.pdf", page, 9, false)), 0)
+        << "page " << page;
+  }
 }
 
 // A copy is packed into object streams when the document it took pages from was.
