@@ -11,8 +11,8 @@ namespace {
 
 // Draws the pages of one printer job, each announced to the user's progress view before it is drawn; `done`
 // counts the pages of the whole sequence.
-void DrawPages(printer::TPrinter& printer, platform::UserInterface& ui, const std::vector<int>& pages,
-               int& done, int total,
+void DrawPages(printer::TPrinter& printer, platform::UserInterface& ui, PrinterJobEnder& ender,
+               const std::vector<int>& pages, int& done, int total,
                const std::function<void(int page, const StartPage& start_page)>& draw_page) {
   bool first = true;
   const StartPage start_page = [&] {
@@ -27,6 +27,7 @@ void DrawPages(printer::TPrinter& printer, platform::UserInterface& ui, const st
                                     static_cast<double>(done - 1) / total};
     });
     draw_page(page, start_page);
+    ender.PageDrawn();
   }
 }
 
@@ -40,12 +41,13 @@ void PrintPageSequence(printer::TPrinter& printer, platform::UserInterface& ui, 
   int done = 0;
   try {
     printer.BeginDoc();
-    DrawPages(printer, ui, sequence.first, done, total, draw_page);
+    DrawPages(printer, ui, ender, sequence.first, done, total, draw_page);
     if (sequence.manual_duplex) {
       printer.EndDoc();
       if (!AskForSecondHalf(ui, duplex_message)) return;
       printer.BeginDoc();
-      DrawPages(printer, ui, sequence.second, done, total, draw_page);
+      ender.DocumentBegun();
+      DrawPages(printer, ui, ender, sequence.second, done, total, draw_page);
     }
     printer.EndDoc();
   } catch (const platform::ECancelled&) {

@@ -81,7 +81,7 @@ void OfficeExport::Print(printer::TPrinter& printer, const std::vector<int>& pag
   render.Add(PdfRenderOption::kPrinting);
   render.Add(PdfRenderOption::kAnnotations);
 
-  PdfPageOutput output(printer, *document_, render);
+  PdfPageOutput output(printer, *document_, render, nullptr);
   PrinterJobEnder ender(printer);
   printer.BeginDoc();
   bool first = true;
@@ -89,6 +89,7 @@ void OfficeExport::Print(printer::TPrinter& printer, const std::vector<int>& pag
     const PagePlacement placement = Place(printer, document_->Pages(number - 1));
     if (!first) printer.NewPage();
     output.Put(number - 1, placement);
+    ender.PageDrawn();
     first = false;
   }
   printer.EndDoc();
