@@ -74,6 +74,12 @@ std::string PageActivity(std::string_view document, int page, int count, std::st
   return text;
 }
 
+std::string SendingActivity(std::string_view document, std::string_view printer) {
+  std::string text = "Sending ";
+  text.append(document).append(" to ").append(printer);
+  return text;
+}
+
 std::string JobActivity(int job, int count) {
   return "Printing job " + std::to_string(job) + " of " + std::to_string(count);
 }

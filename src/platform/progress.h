@@ -84,6 +84,8 @@ class Progress {
 std::string DownloadActivity(std::uint64_t received, std::uint64_t total);
 // "Printing report.pdf — page 37 of 200 on Office"
 std::string PageActivity(std::string_view document, int page, int count, std::string_view printer);
+// "Sending report.pdf to Office", while a document that is already drawn is put together and handed over.
+std::string SendingActivity(std::string_view document, std::string_view printer);
 // "Printing job 2 of 3", while a job's own work has nothing more to say.
 std::string JobActivity(int job, int count);
 // "Waiting for the printer at 10.1.2.3:9100", while a printer takes no bytes, or is not there yet.

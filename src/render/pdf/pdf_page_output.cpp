@@ -2,10 +2,13 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <exception>
 #include <map>
 #include <set>
 #include <string>
 
+#include "platform/progress.h"
 #include "render/memory_stream.h"
 #include "render/pdf/pdf_canvas.h"
 #include "render/pdf/pdf_exception.h"
@@ -77,13 +80,18 @@ void InsertWhitePaper(const PdfEngineEntryPoints& api, FPDF_PAGE sheet, const pr
   api.FPDFPage_InsertObject(sheet, paper);
 }
 
+// The engine's writer calls back through C: whatever the caller's writer throws (a cancel among it) is kept
+// and thrown again once the engine has returned.
 struct WriterBridge : FPDF_FILEWRITE {
   const printer::TPageComposer::Writer* write = nullptr;
+  std::exception_ptr failure;
 
   static int Block(FPDF_FILEWRITE* self, const void* data, unsigned long size) {
+    auto* bridge = static_cast<WriterBridge*>(self);
     try {
-      return (*static_cast<WriterBridge*>(self)->write)(data, size) ? 1 : 0;
+      return (*bridge->write)(data, size) ? 1 : 0;
     } catch (...) {
+      bridge->failure = std::current_exception();
       return 0;
     }
   }
@@ -108,8 +116,9 @@ struct PdfPageOutput::Sheets {
   TPdfDocument document;
 };
 
-PdfPageOutput::PdfPageOutput(printer::TPrinter& printer, TPdfDocument& document, PdfRenderOptions options)
-    : printer_(printer), document_(document), options_(options) {
+PdfPageOutput::PdfPageOutput(printer::TPrinter& printer, TPdfDocument& document, PdfRenderOptions options,
+                             platform::UserInterface* progress)
+    : printer_(printer), document_(document), options_(options), progress_(progress) {
   composing_ = printer_.SetPageComposer(this);
 }
 
@@ -139,9 +148,13 @@ void PdfPageOutput::Compose(std::string_view drawn, std::span<const printer::TSh
   if (options_.Has(PdfRenderOption::kAnnotations) && document_.PageCount() > 0)
     check(api.FPDFPage_Flatten(document_.Pages(0).Handle(), FLAT_PRINT) != FLATTEN_FAIL);
 
+  // Placing the pages and writing the sheets each count for one step per page.
+  const std::size_t steps_total = 2 * pages.size() + 1;
+  std::size_t steps_done = 0;
   std::map<int, FormHandle> forms;  // a page placed twice is copied once
   std::set<int> changed_sheets;
   for (const printer::TPlacedPage& placed : pages) {
+    ReportComposing(steps_done++, steps_total);
     auto form = forms.find(placed.page);
     if (form == forms.end()) {
       FPDF_XOBJECT made = api.FPDF_NewXObjectFromPage(sheets.Handle(), document_.Handle(), placed.page);
@@ -164,14 +177,33 @@ void PdfPageOutput::Compose(std::string_view drawn, std::span<const printer::TSh
     api.FPDFPage_InsertObject(sheet_page, object);
     changed_sheets.insert(placed.sheet);
   }
-  for (const int sheet : changed_sheets)
+  for (const int sheet : changed_sheets) {
+    ReportComposing(steps_done, steps_total);
     check(api.FPDFPage_GenerateContent(sheets.Pages(sheet).Handle()) != 0);
+  }
 
+  // The writer's blocks stand for the rest; their count is not known before, so each moves a step on until
+  // the last one is reached.
+  const Writer reporting_write = [&](const void* data, std::size_t size) {
+    ReportComposing(steps_done, steps_total);
+    if (steps_done + 1 < steps_total) ++steps_done;
+    return write(data, size);
+  };
   WriterBridge writer;
   writer.version = 1;
   writer.WriteBlock = &WriterBridge::Block;
-  writer.write = &write;
-  check(api.FPDF_SaveAsCopy(sheets.Handle(), &writer, FPDF_NO_INCREMENTAL) != 0);
+  writer.write = &reporting_write;
+  const bool saved = api.FPDF_SaveAsCopy(sheets.Handle(), &writer, FPDF_NO_INCREMENTAL) != 0;
+  if (writer.failure) std::rethrow_exception(writer.failure);
+  check(saved);
+}
+
+void PdfPageOutput::ReportComposing(std::size_t done, std::size_t total) {
+  if (progress_ == nullptr) return;
+  progress_->ReportProgressWith([&] {
+    return platform::ProgressStep{platform::SendingActivity(printer_.Title(), printer_.PrinterName()),
+                                  static_cast<double>(done) / static_cast<double>(total)};
+  });
 }
 
 }  // namespace korvalen::render

@@ -40,12 +40,16 @@ class PdfPrinting {
     MemoryStream stream(content);
     document.LoadFromStream(&stream, plan_.options.Password);
     const int page_count = document.PageCount();
+    if (page_count > kMaxPdfPages) {
+      throw EPdfException("The document has " + std::to_string(page_count) + " pages; a file of more than " +
+                          std::to_string(kMaxPdfPages) + " pages is not printed.");
+    }
     const bool manual_duplex = plan_.options.ManualDuplex && page_count >= 2;
     const std::vector<int> pages = plan_.page_list ? SortPageList(*plan_.page_list) : AllPages(page_count);
     const PageSequence sequence = BuildPageSequence(pages, plan_.options.ReverseOrder, manual_duplex);
     if (AutoTurn()) printer.SetOrientation(printer::TPrinterOrientation::Portrait);
 
-    PdfPageOutput output(printer, document, plan_.render);
+    PdfPageOutput output(printer, document, plan_.render, &target_.ui);
     PrintPageSequence(
         printer, target_.ui, sequence, plan_.options.DuplexMessage,
         [&](int number, const StartPage& start_page) { PutPage(document, output, number, start_page); });

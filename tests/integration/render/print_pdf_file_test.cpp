@@ -229,6 +229,32 @@ TEST_F(PrintPdfFileTest, PagesShowTheirProgressAndCancelLeavesNoJobBehind) {
   EXPECT_EQ(PageOrder(capture_.WaitForNew(1).at(0)), (std::vector<int>{1, 2, 3}));
 }
 
+// The pages of a long document are put together and sent after the last one: that too shows, and a cancel
+// there takes the job back from the spooler.
+TEST_F(PrintPdfFileTest, PuttingTheDocumentTogetherShowsAndCanBeCancelled) {
+  using namespace std::chrono_literals;
+  const int completed = korvalen::test::CompletedJobCount(cups_->env(), kQueue);
+  {
+    std::chrono::steady_clock::time_point now{};
+    const auto progress = recording_.ui().TrackProgress("shop.example", [&now] { return now += 250ms; });
+    recording_.CancelProgressWhen([](const platform::ProgressStep& step) {
+      return step.activity.starts_with("Sending ") && step.fraction > 0.6;
+    });
+    EXPECT_THROW(Print(JobFile(NumberedPages(300), "0|0|A|0|0|N|0|D|0|0|0")), platform::ECancelled);
+  }
+  EXPECT_FALSE(printer_.Printing());
+  korvalen::test::WaitForQueuesToDrain(cups_->env());
+  EXPECT_TRUE(capture_.NewOnceDrained().empty());
+  EXPECT_EQ(korvalen::test::CompletedJobCount(cups_->env(), kQueue), completed + 1);
+  EXPECT_TRUE(recording_.shown().empty()) << "a cancel is no error";
+  const std::vector<std::string>& shown = recording_.progress();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), "shop.example: Sending 07_report.wpdf to office-600");
+  EXPECT_NE(std::find(shown.begin(), shown.end(),
+                      "shop.example: Printing 07_report.wpdf — page 300 of 300 on office-600"),
+            shown.end());
+}
+
 TEST_F(PrintPdfFileTest, LandscapePagesTurnAndActualSizeKeepsThePaper) {
   std::vector<FixturePage> pages = NumberedPages(1);
   pages.push_back(NumberedPages(2, 841.89, 595.28)[1]);
@@ -261,20 +287,26 @@ TEST_F(PrintPdfFileTest, PrintingFailuresAreReportedAndTheStartedJobEnded) {
   struct Case {
     std::string fields;
     std::string message;
-    bool started;              // whether a job was begun before the error, and so ended after it
-    std::vector<int> printed;  // its pages
+    std::vector<int> printed;  // the pages drawn before the error, which come out; none: nothing is queued
   };
   const std::vector<Case> cases = {
-      {"0|0|1,99|0|0|N|0|D|0|0|0", "Error: out_of_range\r\nList index out of bounds (98)", true, {1}},
-      {"0|0|0|0|0|N|0|D|0|0|0", "Error: out_of_range\r\nList index out of bounds (-1)", true, {}},
-      {"0|0|2,a|0|0|N|0|D|0|0|0", "Error: EConvertError\r\n'a' is not a valid integer value", false, {}},
+      {"0|0|1,99|0|0|N|0|D|0|0|0", "Error: out_of_range\r\nList index out of bounds (98)", {1}},
+      // The first page fails: the job begun for it is taken back, not sent as a blank sheet.
+      {"0|0|0|0|0|N|0|D|0|0|0", "Error: out_of_range\r\nList index out of bounds (-1)", {}},
+      {"0|0|2,a|0|0|N|0|D|0|0|0", "Error: EConvertError\r\n'a' is not a valid integer value", {}},
   };
   for (const Case& c : cases) {
     const size_t before = recording_.shown().size();
+    const int completed = korvalen::test::CompletedJobCount(cups_->env(), kQueue);
     Print(JobFile(NumberedPages(3), c.fields));
     EXPECT_EQ(TextsSince(before), std::vector<std::string>{c.message}) << c.fields;
     EXPECT_FALSE(printer_.Printing());
-    if (c.started) {
+    if (c.printed.empty()) {
+      korvalen::test::WaitForQueuesToDrain(cups_->env());
+      EXPECT_TRUE(capture_.NewOnceDrained().empty()) << c.fields;
+      // A job that was begun is cancelled, and so counts among the completed ones; none is left waiting.
+      EXPECT_LE(korvalen::test::CompletedJobCount(cups_->env(), kQueue), completed + 1) << c.fields;
+    } else {
       EXPECT_EQ(PageOrder(capture_.WaitForNew(1).at(0)), c.printed) << c.fields;
     }
   }
@@ -285,12 +317,21 @@ TEST_F(PrintPdfFileTest, PrintingFailuresAreReportedAndTheStartedJobEnded) {
       std::vector<std::string>{"PDF error: EPdfException\r\nFile is not a PDF document or is corrupted"});
 }
 
-TEST_F(PrintPdfFileTest, TenThousandPagesPrintOnlyTheListedOnes) {
-  Print(JobFile(NumberedPages(10000), "0|0|10000,1,5000|0|0|N|0|D|0|0|0"));
+TEST_F(PrintPdfFileTest, TenThousandPagesPrintOnlyTheListedOnesAndOneMoreIsRefused) {
+  std::vector<FixturePage> pages = NumberedPages(kMaxPdfPages);
+  Print(JobFile(pages, "0|0|10000,1,5000|0|0|N|0|D|0|0|0"));
   const CapturedJob job = capture_.WaitForNew(1).at(0);
   EXPECT_TRUE(std::regex_search(Info(job), std::regex("Pages: +3\n"))) << Info(job);
   EXPECT_EQ(PageOrder(job), (std::vector<int>{1, 5000, 10000}));
   EXPECT_TRUE(recording_.shown().empty());
+
+  pages.push_back(pages.back());
+  Print(JobFile(pages, "0|0|1|0|0|N|0|D|0|0|0"));
+  EXPECT_EQ(
+      recording_.Texts(),
+      (std::vector<std::string>{"PDF error: EPdfException\r\nThe document has 10001 pages; a file of more "
+                                "than 10000 pages is not printed."}));
+  EXPECT_TRUE(capture_.NewOnceDrained().empty());
 }
 
 TEST_F(PrintPdfFileTest, ATwoHundredInchPageIsFittedOrCutToThePaper) {
@@ -347,7 +388,7 @@ TEST_F(PrintPdfFileTest, DrawingAndPlacedPagesShareTheSheets) {
   render.Add(PdfRenderOption::kPrinting);
   printer_.SetRawMode(false);
   {
-    PdfPageOutput output(printer_, document, render);
+    PdfPageOutput output(printer_, document, render, nullptr);
     printer_.BeginDoc();
     printer::TPrinterCanvas& canvas = printer_.Canvas();
     const int width = printer_.PageWidth();
