@@ -12,20 +12,36 @@ fuzz=false
 [[ "${CI:-}" == true || "${1:-}" == --sanitize ]] && sanitize=true
 [[ "${CI:-}" == true || "${1:-}" == --fuzz ]] && fuzz=true
 
-scripts/install-deps.sh --office --windows
+# Each stage's wall time, printed at the end whichever way the run ends.
+timings=()
+stage() {
+  local name=$1 start=$SECONDS
+  shift
+  "$@"
+  timings+=("$(printf '  %-34s %5d s' "$name" $((SECONDS - start)))")
+}
+trap 'printf "%s\n" "Stage times:" "${timings[@]}"' EXIT
+
+stage "packages" scripts/install-deps.sh --office --windows
+root=$PWD
+# shellcheck source=scripts/compiler-cache.sh
+. scripts/compiler-cache.sh
 jobs=$(nproc)
 
-run_suite() {
+build_suite() {
   local dir=$1
   shift
   cmake -S . -B "$dir" -DKORVALEN_WERROR=ON "$@"
   cmake --build "$dir" -j"$jobs"
-  ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 600
+}
+test_suite() {
+  ctest --test-dir "$1" -j"$jobs" --output-on-failure --timeout 600
 }
 
-scripts/build-windows.sh build-win
-run_suite build -DKORVALEN_WINDOWS_BUILD="$PWD/build-win"
-ctest --test-dir build-win -j"$jobs" --output-on-failure --timeout 600
+stage "Windows build" scripts/build-windows.sh build-win
+stage "Linux build" build_suite build -DKORVALEN_WINDOWS_BUILD="$PWD/build-win"
+stage "Linux suite" test_suite build
+stage "Windows suite under Wine" test_suite build-win
 
 if $sanitize; then
   # GTK, fontconfig and glib keep caches for the life of the process; only our own leaks count.
@@ -36,9 +52,11 @@ if $sanitize; then
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_tls_get_addr=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   # The package is installed once, from the plain build.
-  run_suite build-asan -DKORVALEN_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=Debug -DKORVALEN_SYSTEM_TESTS=OFF
+  stage "sanitizer build" build_suite build-asan -DKORVALEN_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=Debug \
+    -DKORVALEN_SYSTEM_TESTS=OFF
+  stage "sanitizer suite" test_suite build-asan
 fi
 
 if $fuzz; then
-  tests/fuzz/run.sh build-fuzz "${FUZZ_SECONDS:-30}"
+  stage "fuzz targets" tests/fuzz/run.sh build-fuzz "${FUZZ_SECONDS:-30}"
 fi

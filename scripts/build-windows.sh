@@ -10,6 +10,9 @@ build=${1:-build-win}
 shift || true
 
 scripts/install-deps.sh --windows
+root=$PWD
+# shellcheck source=compiler-cache.sh
+. scripts/compiler-cache.sh
 prefix=$(scripts/build-windows-deps.sh)
 export KORVALEN_WIN_PREFIX=$prefix
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64-x86_64.cmake" \

@@ -11,7 +11,7 @@
 set -euo pipefail
 
 build_packages=(
-  cmake g++ clang pkg-config
+  cmake g++ clang pkg-config ccache
   clang-14 libclang-rt-14-dev  # libFuzzer and the sanitizer runtimes of the fuzz targets
   libcups2-dev libcurl4-openssl-dev libssl-dev libfreeimage-dev libtiff-dev libpoppler-glib-dev
   libcairo2-dev libpango1.0-dev libgtk-3-dev libzip-dev zlib1g-dev libpugixml-dev nlohmann-json3-dev

@@ -19,6 +19,9 @@ source_dir=$(cd "$here/../.." && pwd)
 build=$1
 seconds=${2:-30}
 shift $(($# > 1 ? 2 : 1))
+root=$source_dir
+# shellcheck source=../../scripts/compiler-cache.sh
+. "$root/scripts/compiler-cache.sh"
 
 CC=${FUZZ_CC:-clang-14} CXX=${FUZZ_CXX:-clang++-14} cmake -S "$source_dir" -B "$build" -DKORVALEN_FUZZ=ON \
   -DKORVALEN_BUILD_TESTS=OFF -DKORVALEN_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
