@@ -29,8 +29,7 @@ class FdChannel final : public DeviceChannel {
 
   SystemError Write(std::string_view data, std::chrono::milliseconds stall_limit,
                     const WaitReport& waiting) override {
-    const int error = WriteAll(fd_.get(), data, send_flags_, stall_limit, waiting);
-    return {error, error == 0 ? std::string() : std::strerror(error)};
+    return WriteAll(fd_.get(), data, send_flags_, stall_limit, waiting);
   }
 
   int fd() const { return fd_.get(); }
