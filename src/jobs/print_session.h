@@ -20,9 +20,15 @@ namespace korvalen::jobs {
 // What the printing of one run shares: the user's surfaces, the process-wide printer, the download's job
 // state, and the values one job leaves for the next ones.
 struct PrintSession {
+  // The printer journals its spooler jobs in this session's working folder while the session lives.
   PrintSession(platform::UserInterface& user_interface, printer::TPrinter& the_printer,
                std::function<void()> close)
-      : ui(user_interface), printer(the_printer), close_main_window(std::move(close)) {}
+      : ui(user_interface), printer(the_printer), close_main_window(std::move(close)) {
+    printer.SetRunJournal([this]() -> platform::RunFolder& { return WorkingFolder(); });
+  }
+  ~PrintSession() { printer.SetRunJournal({}); }
+  PrintSession(const PrintSession&) = delete;
+  PrintSession& operator=(const PrintSession&) = delete;
 
   platform::UserInterface& ui;
   printer::TPrinter& printer;

@@ -37,8 +37,10 @@ bool OwnedPrivateFolder(int fd) {
 }
 
 std::vector<std::string> ReadJournal(int folder) {
-  UniqueFd fd(::openat(folder, kJournal, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!fd) throw std::runtime_error("no journal");
+  // Opened without waiting, so that a FIFO in its place cannot hold up the start; only a file is a journal.
+  UniqueFd fd(::openat(folder, kJournal, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat info {};
+  if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) throw std::runtime_error("no journal");
   std::string text;
   char buffer[4096];
   for (;;) {

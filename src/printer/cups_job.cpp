@@ -1,6 +1,10 @@
 #include "printer/cups_job.h"
 
+#include <stdexcept>
+
+#include "platform/run_folder.h"
 #include "printer/printer_error.h"
+#include "printer/settings_undo.h"
 
 namespace korvalen::printer {
 
@@ -9,7 +13,7 @@ constexpr int kConnectTimeoutMs = 30000;
 }  // namespace
 
 CupsJob::CupsJob(const cups_dest_t* dest, const std::string& title, const CupsOptions& options,
-                 const char* format)
+                 const char* format, const TRunJournal& journal)
     : printer_name_(dest->name) {
   cups_dest_t* copy = nullptr;
   const int count = cupsCopyDest(const_cast<cups_dest_t*>(dest), 0, &copy);
@@ -27,6 +31,7 @@ CupsJob::CupsJob(const cups_dest_t* dest, const std::string& title, const CupsOp
     job_id_ = 0;
     Fail();
   }
+  Journal(journal);
   if (cupsStartDestDocument(http_.get(), dest_.get(), info_.get(), job_id_, title.c_str(), format, 0, nullptr,
                             1) != HTTP_STATUS_CONTINUE) {
     // A constructor that throws runs no destructor: the created job is cancelled here.
@@ -38,6 +43,26 @@ CupsJob::CupsJob(const cups_dest_t* dest, const std::string& title, const CupsOp
 
 CupsJob::~CupsJob() {
   if (!ended_) Cancel();
+}
+
+void CupsJob::Journal(const TRunJournal& journal) {
+  if (!journal) return;
+  try {
+    platform::RunFolder& folder = journal();
+    journal_entry_ = folder.Journal(SpoolerJobUndoEntry(cupsServer(), ippPort(), job_id_, printer_name_));
+    journal_ = &folder;
+  } catch (const std::exception& error) {
+    // A job that a killed run could leave unrecorded is not started.
+    Cancel();
+    Fail(error.what());
+  }
+}
+
+// Called once the job is finished or cancelled: nothing is left for the next start to cancel.
+void CupsJob::Ended() {
+  ended_ = true;
+  if (journal_) journal_->Undone(journal_entry_);
+  journal_ = nullptr;
 }
 
 void CupsJob::Fail() const {
@@ -57,15 +82,20 @@ void CupsJob::Finish() {
   if (ended_) return;
   const ipp_status_t status = cupsFinishDestDocument(http_.get(), dest_.get(), info_.get());
   if (status > IPP_STATUS_OK_EVENTS_COMPLETE) Fail();  // the destructor cancels what is left of the job
-  ended_ = true;
+  Ended();
 }
 
 void CupsJob::Cancel() {
   if (ended_) return;
-  ended_ = true;
   // Closing the connection ends a document that is still being sent; the cancel then goes on a fresh one.
   http_.reset();
-  if (job_id_ > 0) cupsCancelDestJob(CUPS_HTTP_DEFAULT, dest_.get(), job_id_);
+  if (job_id_ > 0 &&
+      cupsCancelDestJob(CUPS_HTTP_DEFAULT, dest_.get(), job_id_) >= IPP_STATUS_ERROR_INTERNAL) {
+    // The spooler could not be reached: the journal keeps the job for the next start to cancel.
+    ended_ = true;
+    return;
+  }
+  Ended();
 }
 
 }  // namespace korvalen::printer

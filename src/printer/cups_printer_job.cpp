@@ -56,7 +56,8 @@ void TCupsPrinter::DoBeginDoc() {
     if (!RawMode()) {
       if (const TDevMode* devmode = DevMode()) AddJobOptions(*devmode, *capabilities_, options);
     }
-    job_ = std::make_unique<CupsJob>(dest, Title(), options, RawMode() ? CUPS_FORMAT_RAW : CUPS_FORMAT_PDF);
+    job_ = std::make_unique<CupsJob>(dest, Title(), options, RawMode() ? CUPS_FORMAT_RAW : CUPS_FORMAT_PDF,
+                                     RunJournal());
   }
   if (!RawMode()) BeginGraphicDocument();
 }

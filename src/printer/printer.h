@@ -10,6 +10,10 @@
 #include "printer/page_composer.h"
 #include "printer/printer_types.h"
 
+namespace korvalen::platform {
+class RunFolder;
+}  // namespace korvalen::platform
+
 namespace korvalen::printer {
 
 class TPaperSize;
@@ -26,6 +30,7 @@ using PrinterList = NamedList<std::unique_ptr<TPrinterRecord>>;
 
 // Makes the canvas of a printer; unset means the backend's default canvas.
 using TCanvasClass = std::function<std::unique_ptr<TPrinterCanvas>(TPrinter&)>;
+using TRunJournal = std::function<platform::RunFolder&()>;
 
 enum class TPrinterFlag : unsigned {
   Printing = 1u << 0,
@@ -88,6 +93,11 @@ class TPrinter {
 
   const std::string& Title() const { return title_; }
   void SetTitle(std::string title) { title_ = std::move(title); }
+  // The run's journal, where a backend records each job it starts on the spooler until the job is finished or
+  // cancelled, so that the next start can cancel the job of a run that was killed; none: nothing is recorded.
+  // It is asked for only when a job starts.
+  const TRunJournal& RunJournal() const { return run_journal_; }
+  void SetRunJournal(TRunJournal journal) { run_journal_ = std::move(journal); }
   // The file the spooled document goes to; empty means the printer itself.
   const std::string& FileName() const { return file_name_; }
   void SetFileName(std::string file_name) { file_name_ = std::move(file_name); }
@@ -235,6 +245,7 @@ class TPrinter {
   std::unique_ptr<PrinterList> printers_;
   int printer_index_ = -1;
   std::string title_;
+  TRunJournal run_journal_;
   std::unique_ptr<TPaperSize> paper_size_;
   TCanvasClass canvas_class_;
   std::unique_ptr<CodeList> bins_;

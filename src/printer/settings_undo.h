@@ -6,13 +6,19 @@
 namespace korvalen::printer {
 
 // One line of a run's journal (platform::RunFolder) for each change a run makes to the computer's printer
-// settings, written before the change, so that the next start can put back what a killed run left changed.
+// settings, written before the change, and for each job it has open on the spooler, so that the next start
+// can put back what a killed run left changed and cancel what it left waiting.
 
 // The saved duplex default of the printer goes back to `previous`.
 std::string DuplexUndoEntry(const std::string& printer_name, int32_t previous);
 
 // The user's default printer goes back to `printer_name`.
 std::string DefaultPrinterUndoEntry(const std::string& printer_name);
+
+// The job `job_id` of `printer_name` on the spooler at `server` and `port` is cancelled when it is still
+// waiting for its document (the run that created it was killed); a job that has its document prints.
+std::string SpoolerJobUndoEntry(const std::string& server, int port, int job_id,
+                                const std::string& printer_name);
 
 // Puts back the change of one entry. True when it was put back or there is nothing to put back (a printer
 // that is gone, an entry that is not one of these); false when the printing system could not be reached,

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -26,6 +27,9 @@ inline constexpr std::chrono::milliseconds kWaitSlice{100};
 struct SystemError {
   int code = 0;
   std::string text;
+  // Set when a write ended because the device took no bytes for the stall limit: what it had taken by then.
+  // Such a device was reached and took data, so it must not be reported as one that could not be reached.
+  std::optional<std::size_t> stalled_after{};
 };
 
 // An open device, port or connection that raw output writes to, closed when it goes; the platform's
@@ -40,8 +44,9 @@ class DeviceChannel {
 };
 
 // The device at `path` opened for writing, when raw print data may go there: a printer port or device, one of
-// the system's serial ports, a device the user listed, or a pipe to another program. Never a file (a web page
-// must not be able to overwrite one), never a console or terminal, never a path on another computer; nothing
+// the system's serial ports, a device the user listed, or a FIFO that has a name in a file system (a named
+// pipe on Windows). Never a file (a web page must not be able to overwrite one), never a console or terminal,
+// never a pipe between other programs that a path happens to reach, never a path on another computer; nothing
 // is created. Null when the path cannot be opened as such, or another program holds the port.
 std::unique_ptr<DeviceChannel> OpenPortChannel(const std::string& path, const ListedDevices& listed);
 

@@ -1,11 +1,13 @@
 // The raw output's devices on Linux: descriptors of device files and FIFOs, TCP sockets and serial ttys.
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include <cerrno>
 #include <cstring>
@@ -27,8 +29,7 @@ class FdChannel final : public DeviceChannel {
 
   SystemError Write(std::string_view data, std::chrono::milliseconds stall_limit,
                     const WaitReport& waiting) override {
-    const int error = WriteAll(fd_.get(), data, send_flags_, stall_limit, waiting);
-    return {error, error == 0 ? std::string() : std::strerror(error)};
+    return WriteAll(fd_.get(), data, send_flags_, stall_limit, waiting);
   }
 
   int fd() const { return fd_.get(); }
@@ -39,6 +40,16 @@ class FdChannel final : public DeviceChannel {
 };
 
 using AddressList = UniqueHandle<addrinfo, freeaddrinfo>;
+
+// A FIFO that has a name in a file system, where a user made it for printing. A pipe between two programs is
+// also reachable by a path (/proc/<pid>/fd/0, /dev/stdout), but its descriptor lies in the kernel's pipe file
+// system, which is never mounted: the job would be typed into another program's input. A FIFO whose name
+// was removed, still open in some program, is no printer either.
+bool IsNamedFifo(int fd, const struct stat& info) {
+  struct statfs file_system {};
+  return S_ISFIFO(info.st_mode) && info.st_nlink > 0 && ::fstatfs(fd, &file_system) == 0 &&
+         file_system.f_type != PIPEFS_MAGIC;
+}
 
 // Connects one address without blocking for longer than the time-out; returns 0 or the error number.
 int ConnectWithTimeout(int fd, const addrinfo& address, std::chrono::milliseconds timeout,
@@ -62,7 +73,7 @@ std::unique_ptr<DeviceChannel> OpenPortChannel(const std::string& path, const Li
   platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!fd) return nullptr;
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !(S_ISFIFO(info.st_mode) || IsPrinterDevice(info, listed)))
+  if (::fstat(fd.get(), &info) != 0 || !(IsNamedFifo(fd.get(), info) || IsPrinterDevice(info, listed)))
     return nullptr;
   // The port is ours alone while the job is written.
   if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return nullptr;

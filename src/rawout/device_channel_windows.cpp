@@ -21,6 +21,10 @@ SystemError ErrorOf(DWORD code) {
   return {static_cast<int>(code), platform::SystemErrorText(code)};
 }
 
+SystemError Stalled(DWORD code, std::size_t done) {
+  return {static_cast<int>(code), platform::SystemErrorText(code), done};
+}
+
 class HandleChannel final : public DeviceChannel {
  public:
   // `handle` was opened with FILE_FLAG_OVERLAPPED.
@@ -55,7 +59,7 @@ class HandleChannel final : public DeviceChannel {
       const bool ended = WaitInSlices(stall_limit, waiting, done, [this](std::chrono::milliseconds slice) {
         return ::WaitForSingleObject(event_.get(), static_cast<DWORD>(slice.count())) == WAIT_OBJECT_0;
       });
-      if (!ended) return ErrorOf(ERROR_TIMEOUT);
+      if (!ended) return Stalled(ERROR_TIMEOUT, done);
       pending.done = true;
       if (!::GetOverlappedResult(handle_.get(), &overlapped, &written, FALSE))
         return ErrorOf(::GetLastError());
@@ -105,7 +109,7 @@ class SocketChannel final : public DeviceChannel {
                     const WaitReport& waiting) override {
     std::size_t done = 0;
     while (!data.empty()) {
-      if (!WaitWritable(socket_, stall_limit, waiting, done)) return ErrorOf(WSAETIMEDOUT);
+      if (!WaitWritable(socket_, stall_limit, waiting, done)) return Stalled(WSAETIMEDOUT, done);
       const int sent =
           ::send(socket_, data.data(), static_cast<int>(std::min<std::size_t>(data.size(), INT_MAX)), 0);
       if (sent == SOCKET_ERROR && ::WSAGetLastError() == WSAEWOULDBLOCK) continue;

@@ -4,11 +4,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "rawout/device_write.h"
 #include "rawout/wait_in_slices.h"
 
 namespace korvalen::rawout {
+namespace {
+
+SystemError ErrorOf(int code) {
+  return {code, std::strerror(code)};
+}
+
+}  // namespace
 
 int PollInSlices(int fd, short events, std::chrono::milliseconds limit, const WaitReport& waiting,
                  std::size_t written) {
@@ -23,23 +31,23 @@ int PollInSlices(int fd, short events, std::chrono::milliseconds limit, const Wa
   return over ? polled : 0;
 }
 
-int WriteAll(int fd, std::string_view data, int send_flags, std::chrono::milliseconds stall_limit,
-             const WaitReport& waiting) {
+SystemError WriteAll(int fd, std::string_view data, int send_flags, std::chrono::milliseconds stall_limit,
+                     const WaitReport& waiting) {
   std::size_t written = 0;
   while (!data.empty()) {
     const int polled = PollInSlices(fd, POLLOUT, stall_limit, waiting, written);
-    if (polled < 0) return errno;
-    if (polled == 0) return ETIMEDOUT;
+    if (polled < 0) return ErrorOf(errno);
+    if (polled == 0) return {ETIMEDOUT, std::strerror(ETIMEDOUT), written};
     ssize_t n = send_flags >= 0 ? ::send(fd, data.data(), data.size(), send_flags)
                                 : ::write(fd, data.data(), data.size());
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;  // a write that takes nothing would spin for ever
+    if (n < 0) return ErrorOf(errno);
+    if (n == 0) return ErrorOf(EIO);  // a write that takes nothing would spin for ever
     data.remove_prefix(static_cast<size_t>(n));
     written += static_cast<std::size_t>(n);
     if (waiting) waiting(written);
   }
-  return 0;
+  return {};
 }
 
 }  // namespace korvalen::rawout

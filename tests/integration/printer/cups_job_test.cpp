@@ -1,12 +1,17 @@
 // Jobs through the CUPS backend: what the device receives, with which options, and jobs that end early.
 #include <cups/cups.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "cups_test.h"
+#include "platform/run_folder.h"
 #include "printer/cups_graphic_printer.h"
 #include "printer/paper_size.h"
 #include "printer/printer_canvas.h"
 #include "printer/printer_error.h"
+#include "printer/settings_undo.h"
 #include "support/cups_capture.h"
+#include "support/scoped_env.h"
 
 namespace korvalen::printer::test {
 namespace {
@@ -186,6 +191,58 @@ TEST_F(CupsJobs, CupsdGoneAfterSelectionFailsTheJobStartClearly) {
   cupsSetServer(nullptr);
   EXPECT_EQ(message.rfind("Unable to print on \"raw-capture\": ", 0), 0u) << message;
   printer.Abort();
+}
+
+ipp_jstate_t JobState(const std::string& queue, int id) {
+  cups_job_t* jobs = nullptr;
+  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
+  ipp_jstate_t state = IPP_JSTATE_PENDING;
+  bool found = false;
+  for (int i = 0; i < count; ++i) {
+    if (jobs[i].id == id) state = jobs[i].state, found = true;
+  }
+  cupsFreeJobs(count, jobs);
+  if (!found) throw std::runtime_error("no job " + std::to_string(id));
+  return state;
+}
+
+// A run killed while its job waits for the rest of the document leaves the job journaled; the next start
+// cancels it instead of leaving it to the spooler's time-out.
+TEST_F(CupsJobs, TheNextStartCancelsTheJobAKilledRunLeftWaiting) {
+  korvalen::test::TempDir temp;
+  korvalen::test::ScopedEnv env;
+  env.Set("TMPDIR", temp.path());
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Never destroyed: the process ends as a killed one would.
+    auto* run = new platform::RunFolder();
+    auto* printer = new TCupsGraphicPrinter();
+    printer->SetRunJournal([run]() -> platform::RunFolder& { return *run; });
+    printer->SetPrinter("raw-capture");
+    printer->SetRawMode(true);
+    printer->BeginDoc();
+    size_t written = 0;
+    printer->Write("half a job", 10, written);
+    ::_exit(written == 10 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  std::vector<std::string> journal;
+  for (const auto& run :
+       std::filesystem::directory_iterator(temp / ("korvalen-" + std::to_string(::geteuid()))))
+    journal.push_back(korvalen::test::ReadFile(run.path() / "journal"));
+  ASSERT_EQ(journal.size(), 1u);
+  const std::string prefix = "spooler-job\t";
+  ASSERT_EQ(journal[0].rfind(prefix, 0), 0u) << journal[0];
+  const int id = std::stoi(journal[0].substr(prefix.size()));
+  EXPECT_EQ(journal[0], SpoolerJobUndoEntry(cupsServer(), ippPort(), id, "raw-capture") + "\n");
+  EXPECT_LT(JobState("raw-capture", id), IPP_JSTATE_CANCELED) << "the spooler ended the job itself";
+
+  platform::SweepEndedRuns(UndoSettingChange);
+  EXPECT_EQ(JobState("raw-capture", id), IPP_JSTATE_CANCELED);
+  EXPECT_TRUE(std::filesystem::is_empty(temp / ("korvalen-" + std::to_string(::geteuid()))));
 }
 
 }  // namespace

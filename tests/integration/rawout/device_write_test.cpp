@@ -62,7 +62,12 @@ TEST(WriteAll, GivesUpOnAReaderThatNeverReads) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(c.end.writer && c.end.held);
-    EXPECT_EQ(WriteAll(c.end.writer.get(), data, c.send_flags, std::chrono::milliseconds(300)), ETIMEDOUT);
+    const SystemError error =
+        WriteAll(c.end.writer.get(), data, c.send_flags, std::chrono::milliseconds(300));
+    EXPECT_EQ(error.code, ETIMEDOUT);
+    ASSERT_TRUE(error.stalled_after);
+    EXPECT_GT(*error.stalled_after, 0u) << "the buffers took the first bytes";
+    EXPECT_LT(*error.stalled_after, data.size());
   }
 }
 
@@ -70,8 +75,9 @@ TEST(WriteAll, AReaderThatGoesAwayEndsTheCopyWithItsError) {
   StalledEnd end = StalledSocket();
   end.held.Reset(-1);
   const std::string data(64 << 20, 'x');
-  const int error = WriteAll(end.writer.get(), data, MSG_NOSIGNAL, std::chrono::milliseconds(2000));
-  EXPECT_TRUE(error == ECONNRESET || error == EPIPE) << error;
+  const SystemError error = WriteAll(end.writer.get(), data, MSG_NOSIGNAL, std::chrono::milliseconds(2000));
+  EXPECT_TRUE(error.code == ECONNRESET || error.code == EPIPE) << error.code;
+  EXPECT_FALSE(error.stalled_after) << "a printer that went away did not stall";
 }
 
 }  // namespace

@@ -97,6 +97,28 @@ TEST(PrintToNetworkPrinter, APrinterThatStopsReadingShowsTheWaitAndCancelClosesT
   EXPECT_LT(received, data.size());
 }
 
+// The printer took the connection and part of the copy, then no more: the user hears that it stopped, and how
+// far it got, not that it could not be reached.
+TEST(PrintToNetworkPrinter, APrinterThatStopsTakingDataIsToldApartFromOneThatCannotBeReached) {
+  TcpListener printer;
+  auto held = std::async(std::launch::async, [&printer] { return printer.Accept(); });
+  const std::string data(16 << 20, 'x');
+  RecordingUi ui;
+  EXPECT_FALSE(PrintToNetworkPrinter(ui.ui(), "127.0.0.1", printer.port(), data, kConnectTimeout,
+                                     std::chrono::milliseconds(300)));
+  // The connection is closed: what the printer took arrives, then its end.
+  const platform::UniqueFd connection = held.get();
+  std::size_t taken = 0;
+  char buffer[1 << 16];
+  for (ssize_t got; (got = ::read(connection.get(), buffer, sizeof buffer)) > 0;)
+    taken += static_cast<std::size_t>(got);
+  ASSERT_GT(taken, 0u);
+  EXPECT_EQ(ui.Texts(), std::vector<std::string>{
+                            "The printer at 127.0.0.1:" + std::to_string(printer.port()) +
+                            " stopped taking data after " + std::to_string(taken * 100 / data.size()) +
+                            " % of the copy (" + std::to_string(taken) + " of 16777216 bytes)."});
+}
+
 TEST(PrintToNetworkPrinter, APrefixWithoutDigitsIsLeftToTheCaller) {
   RecordingUi ui;
   EXPECT_THROW(PrintToNetworkPrinter(ui.ui(), "127.0.0.1", 9, "PCC=|label"), EConvertError);

@@ -3,6 +3,7 @@
 #include "platform/run_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,6 +88,21 @@ TEST_F(RunFolderTest, TheNextStartUndoesAKilledRunAndLeavesLiveOnesAlone) {
   EXPECT_EQ(undone.size(), 2u);
   EXPECT_EQ(Entries(), (std::vector<std::string>{live.Path().filename().string(),
                                                  live.Path().filename().string() + "/journal"}));
+}
+
+// A folder that only looks like a run's is passed over, and the start goes on to the folders after it.
+TEST_F(RunFolderTest, AJournalThatIsNoFileHoldsUpNoStart) {
+  KilledRun("printer\tkilled");
+  fs::create_directory(Private() / "run-fifo");
+  fs::permissions(Private() / "run-fifo", fs::perms::owner_all);
+  ASSERT_EQ(::mkfifo((Private() / "run-fifo" / "journal").c_str(), 0600), 0);
+  std::vector<std::string> undone;
+  SweepEndedRuns([&](const std::string& entry) {
+    undone.push_back(entry);
+    return true;
+  });
+  EXPECT_EQ(undone, std::vector<std::string>{"printer\tkilled"});
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"run-fifo", "run-fifo/journal"}));
 }
 
 }  // namespace
