@@ -15,4 +15,16 @@ void WriteTinyPages(const std::filesystem::path& path, int count);
 // A little-endian classic TIFF whose last directory points back at the first one.
 std::string WithDirectoryLoop(std::string tiff);
 
+// A little-endian classic TIFF whose first directory gives the field `tag` the one LONG `value` in place of
+// its own (of one SHORT or LONG); the data it describes stays as it was.
+std::string WithField(std::string tiff, uint16_t tag, uint32_t value);
+
+// A little-endian classic TIFF whose first directory's field `tag` is renamed `to`, a tag no reader knows:
+// the field is gone for a reader, its bytes still there. `to` keeps the directory's order when it lies
+// between `tag` and the next tag of the directory.
+std::string WithFieldRenamed(std::string tiff, uint16_t tag, uint16_t to);
+
+// A TIFF whose first JPEG strip keeps its frame header and is zeros from there to its end of image.
+std::string WithJpegStripZeroedAfterFrame(std::string tiff);
+
 }  // namespace korvalen::test

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 
 #include "render/image/gif_frame_sizes.h"
@@ -81,15 +82,6 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 }  // namespace
-
-void CheckImageSize(unsigned width, unsigned height) {
-  const unsigned long long pixels = static_cast<unsigned long long>(width) * height;
-  if (width > kMaxImageSide || height > kMaxImageSide || pixels > kMaxImagePixels) {
-    throw EImageError("The image is too large to print: " + std::to_string(width) + " x " +
-                      std::to_string(height) + " pixels (at most " + std::to_string(kMaxImageSide) +
-                      " on a side and " + std::to_string(kMaxImagePixels / (1024 * 1024)) + " megapixels).");
-  }
-}
 
 TFreeObject::TFreeObject(FreeImageLibrary& library) : library_(library) {
   library_.EnsureLoaded();

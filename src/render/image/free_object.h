@@ -4,24 +4,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string_view>
 
 #include "render/image/free_image_library.h"
 #include "render/image/free_image_ptr.h"
+#include "render/image/image_limits.h"
 
 namespace korvalen::render {
-
-// An image that cannot be read or is too large to be printed.
-class EImageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// The largest image the binding decodes: cairo's own limit on a side, and about 512 MB as a printable
-// bitmap. The size is read from the file's header before any pixel is decoded.
-inline constexpr unsigned kMaxImageSide = 32767;
-inline constexpr unsigned long long kMaxImagePixels = 128ull * 1024 * 1024;
 
 // Root of the image library's wrappers: making one loads the library when it is not loaded yet.
 class TFreeObject {
@@ -147,8 +136,5 @@ class TFreeMultiBitmap : public TFreeObject {
 
 // The format of a file by its content, else by its name; FIF_UNKNOWN when neither tells.
 FREE_IMAGE_FORMAT FileFormat(const FreeImageEntryPoints& api, const std::filesystem::path& path);
-
-// Throws EImageError when a side or the pixel count is above the limits.
-void CheckImageSize(unsigned width, unsigned height);
 
 }  // namespace korvalen::render

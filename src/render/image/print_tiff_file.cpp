@@ -58,8 +58,8 @@ class TiffPrinting {
     if (!open(multi_) || multi_.PageCount() < 1) throw EImageError("Could not load TIF file.");
     const int page_count = multi_.PageCount();
     if (page_count > kMaxImagePages) {
-      throw EImageError("The image has " + std::to_string(page_count) + " pages; at most " +
-                        std::to_string(kMaxImagePages) + " are printed.");
+      throw EImageError("The image has " + std::to_string(page_count) + " pages; a file of more than " +
+                        std::to_string(kMaxImagePages) + " pages is not printed.");
     }
     const bool manual_duplex = plan_.options.ManualDuplex && page_count >= 2;
     const std::vector<int> pages = plan_.page_list ? SortPageList(*plan_.page_list) : AllPages(page_count);

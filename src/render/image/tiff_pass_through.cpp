@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "common/unique_handle.h"
+#include "render/image/image_limits.h"
 #include "render/image/jpeg_frame.h"
 #include "render/image/jpeg_strips.h"
+#include "render/image/jpeg_structure.h"
 
 namespace korvalen::render {
 namespace {
@@ -223,11 +225,14 @@ std::optional<PassThroughPage> JpegPage(TIFF* tiff, const PageFacts& facts) {
     page.data = std::move(*joined);
   }
 
-  // The whole file must be what a PDF reader decodes to this page, frame and all.
-  const std::optional<JpegFrame> frame = ReadJpegFrame({page.data.data(), page.data.size()});
+  // The whole file must be what a PDF reader decodes to this page, frame, tables and scans: strips without
+  // their tables, or with nothing after the frame, print blank or get the job refused, where decoding them
+  // says that they cannot be decoded.
+  const std::string_view data(page.data.data(), page.data.size());
+  const std::optional<JpegFrame> frame = ReadJpegFrame(data);
   if (!frame || !EmbedsInPdf(*frame) || frame->width != facts.width || frame->height != facts.height ||
-      frame->components != facts.samples ||
-      CountJpegScans({page.data.data(), page.data.size()}) > kMaxJpegScans)
+      frame->components != facts.samples || !HasWholeJpegStructure(data) ||
+      CountJpegScans(data) > kMaxJpegScans)
     return std::nullopt;
   page.mime_type = CAIRO_MIME_TYPE_JPEG;
   page.width = facts.width;
@@ -314,6 +319,8 @@ std::optional<PassThroughPage> TiffPassThrough::Page(int index, bool grayscale) 
     return std::nullopt;
   const std::optional<PageFacts> facts = ReadPageFacts(tiff);
   if (!facts) return std::nullopt;
+  // Its data draws as large as its pixels would: a page passes within the limits of a decoded one only.
+  CheckImageSize(facts->width, facts->height);
   if (IsPassableJpeg(*facts, grayscale)) return JpegPage(tiff, *facts);
   if (!IsBilevel(*facts)) return std::nullopt;
   if (facts->compression == COMPRESSION_CCITTFAX4 && TIFFNumberOfStrips(tiff) == 1 &&

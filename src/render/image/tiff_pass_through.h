@@ -39,7 +39,8 @@ class TiffPassThrough {
   // Page `index` (from 0) in its pass-through form when its resolution is given and it is black and white
   // (written again as Group 4 data unless it is one strip of it), or JPEG data of grey or YCbCr colour in one
   // strip (not when `grayscale` asks to turn colour grey). Nothing for every other page (those are decoded
-  // and drawn), and for every page of a file libtiff cannot read.
+  // and drawn), and for every page of a file libtiff cannot read. Throws EImageError for a page above the
+  // size limits of decoded images (image_limits.h).
   std::optional<PassThroughPage> Page(int index, bool grayscale);
 
  private:

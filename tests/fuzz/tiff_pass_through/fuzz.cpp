@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "fuzz_support.h"
+#include "render/image/image_limits.h"
 #include "render/image/jpeg_frame.h"
+#include "render/image/jpeg_structure.h"
 #include "render/image/tiff_pass_through.h"
 
 using korvalen::fuzz::Require;
@@ -14,14 +16,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   korvalen::render::TiffPassThrough pages({bytes.data(), bytes.size()});
   for (int index = 0; index < 3; ++index) {
     for (const bool grayscale : {false, true}) {
-      const std::optional<korvalen::render::PassThroughPage> page = pages.Page(index, grayscale);
+      std::optional<korvalen::render::PassThroughPage> page;
+      try {
+        page = pages.Page(index, grayscale);
+      } catch (const korvalen::render::EImageError&) {
+        continue;  // a page above the size limits
+      }
       if (!page) continue;
+      Require(
+          page->width <= korvalen::render::kMaxImageSide && page->height <= korvalen::render::kMaxImageSide,
+          "a page passes within the size limits");
       Require(page->width > 0 && page->height > 0 && !page->data.empty(), "a page has a size and data");
       Require(page->xres > 0 && page->yres > 0, "a page has its resolution");
       if (std::strcmp(page->mime_type, CAIRO_MIME_TYPE_JPEG) == 0) {
         const auto frame = korvalen::render::ReadJpegFrame({page->data.data(), page->data.size()});
         Require(frame && frame->width == page->width && frame->height == page->height,
                 "JPEG data is a whole file of the page's size");
+        Require(korvalen::render::HasWholeJpegStructure({page->data.data(), page->data.size()}),
+                "JPEG data has its tables, scans and end");
         Require(!grayscale || frame->components == 1,
                 "colour JPEG data is not passed when grey is asked for");
       } else {

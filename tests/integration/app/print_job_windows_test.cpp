@@ -200,7 +200,10 @@ TEST_F(WindowsPrintJob, TiffPagesPrintInTheOrderTheTrailerAsks) {
   run =
       Print(SingleJob("qvbPF:many.wtif|" + ReadFile(temp_ / "many.tif") + OptionsTrailer("0|A|0|0|0|D|0|0|1"),
                       PrinterRecord(1, "office-600")));
-  EXPECT_EQ(run.err, ErrorBox("Error: EImageError\nThe image has 5001 pages; at most 5000 are printed."));
+  EXPECT_EQ(
+      run.err,
+      ErrorBox(
+          "Error: EImageError\nThe image has 5001 pages; a file of more than 5000 pages is not printed."));
   EXPECT_TRUE(office.NewOnceDrained().empty());
 
   WriteTinyPages(temp_ / "loop.tif", 3);

@@ -26,6 +26,8 @@ namespace {
 
 using korvalen::test::RunPath;
 using korvalen::test::WithDirectoryLoop;
+using korvalen::test::WithField;
+using korvalen::test::WithFieldRenamed;
 using korvalen::test::WriteTinyPages;
 
 using korvalen::test::CapturedJob;
@@ -34,6 +36,11 @@ using korvalen::test::Raster;
 using korvalen::test::RasterisePage;
 
 constexpr int kDpi = 40;
+// TIFF tags of the forged files.
+constexpr uint16_t kImageWidth = 256;
+constexpr uint16_t kImageLength = 257;
+constexpr uint16_t kRowsPerStrip = 278;
+constexpr uint16_t kJpegTables = 347;
 constexpr uint32_t kRed = 0xFF0000;
 constexpr uint32_t kGreen = 0x00FF00;
 constexpr uint32_t kBlue = 0x0000FF;
@@ -51,6 +58,20 @@ class PrintTiffFileTest : public ImageJobTest {
   }
 
   std::string ThreeColours() { return Tiff({"-size", "100x140", "xc:red", "xc:lime", "xc:blue"}); }
+
+  // A page in one strip of Group 4 data, and a colour page in one strip of JPEG data with the tables kept
+  // apart (JPEGTables), as libtiff writes them: both pass through as they are.
+  std::string Group4Page() {
+    return Tiff({"-size", "64x32", "xc:white", "-monochrome", "-compress", "Group4"});
+  }
+  std::string JpegPage() {
+    const std::string rgb = (folder_.path() / "rgb.tif").string();
+    const std::string jpeg = (folder_.path() / "jpeg.tif").string();
+    Convert({"-size", "64x48", "xc:blue", "-density", "72", "-units", "PixelsPerInch", "-depth", "8", "-type",
+             "TrueColor", rgb});
+    korvalen::test::RunTool({"tiffcp", "-c", "jpeg", "-r", "100000", rgb, jpeg});
+    return korvalen::test::ReadFile(jpeg);
+  }
 
   std::filesystem::path JobFile(const std::string& image, const std::string& fields) {
     const std::filesystem::path path = folder_.path() / "scan.wtif";
@@ -329,6 +350,18 @@ TEST_F(PrintTiffFileTest, PrintingFailuresAreReportedAndTheStartedJobEnded) {
       // A header whose only directory is missing.
       {std::string("II*\0\x08\0\0\0", 8), "0|A|0|0|0|D|0|0|1",
        "Error: EImageError\r\nCould not load TIF file.", -1},
+      // Compressed data that would pass on as it is: refused above the size limits of a decoded page, and
+      // decoded (which fails) when the strip lacks its tables or holds nothing after its frame header.
+      {WithField(WithField(WithField(Group4Page(), kImageWidth, 1000000), kImageLength, 1000000),
+                 kRowsPerStrip, 0xFFFFFFFF),
+       "0|A|0|0|0|D|0|0|1",
+       "Error: EImageError\r\nThe image is too large to print: 1000000 x 1000000 pixels (at most 32767 on a "
+       "side and 128 megapixels).",
+       0},
+      {WithFieldRenamed(JpegPage(), kJpegTables, kJpegTables + 1), "0|A|0|0|0|D|0|0|1",
+       "Error: EImageError\r\nPage 1 of the image could not be read.", 0},
+      {korvalen::test::WithJpegStripZeroedAfterFrame(JpegPage()), "0|A|0|0|0|D|0|0|1",
+       "Error: EImageError\r\nPage 1 of the image could not be read.", 0},
   };
   for (const Case& c : cases) {
     const size_t before = recording_.shown().size();
@@ -348,12 +381,13 @@ TEST_F(PrintTiffFileTest, PrintingFailuresAreReportedAndTheStartedJobEnded) {
 
 TEST_F(PrintTiffFileTest, HostileFilesEndClearlyInBoundedTime) {
   const std::filesystem::path many = folder_.path() / "many.tif";
-  WriteTinyPages(many, 10000);
+  WriteTinyPages(many, kMaxImagePages + 1);
   const size_t before = recording_.shown().size();
   Print(JobFile(korvalen::test::ReadFile(many), "0|A|0|0|0|D|0|0|1"));
   EXPECT_EQ(
       TextsSince(before),
-      std::vector<std::string>{"Error: EImageError\r\nThe image has 10000 pages; at most 5000 are printed."});
+      std::vector<std::string>{
+          "Error: EImageError\r\nThe image has 5001 pages; a file of more than 5000 pages is not printed."});
   EXPECT_TRUE(capture_.NewOnceDrained().empty());
 
   // A directory chain that runs back to its start is read once around.
