@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace korvalen::printer {
@@ -8,11 +9,13 @@ namespace korvalen::printer {
 // One line of a run's journal (platform::RunFolder) for each change a run makes to the computer's printer
 // settings, written before the change, so that the next start can put back what a killed run left changed.
 
-// The saved duplex default of the printer goes back to `previous`.
-std::string DuplexUndoEntry(const std::string& printer_name, int32_t previous);
+// The saved duplex default of the printer goes back to `previous`; with none, the user had no duplex setting
+// of their own and the one the run stored is removed.
+std::string DuplexUndoEntry(const std::string& printer_name, std::optional<int32_t> previous);
 
-// The user's default printer goes back to `printer_name`.
-std::string DefaultPrinterUndoEntry(const std::string& printer_name);
+// The user's default printer goes back to `printer_name`; with none, the user had not chosen one and the
+// run's choice is removed.
+std::string DefaultPrinterUndoEntry(const std::optional<std::string>& printer_name);
 
 // Puts back the change of one entry. True when it was put back or there is nothing to put back (a printer
 // that is gone, an entry that is not one of these); false when the printing system could not be reached,
