@@ -62,7 +62,8 @@ struct Selection {
 // ends. The change is journaled in the run's working folder before it is made, so that a run killed in
 // between is put right by the next start. The default goes back on the printer whose default was changed:
 // a job whose printer is missing changes the printer selected before and then prints on the default one,
-// and putting the old value on that one instead would leave both printers with the wrong setting.
+// and putting the old value on that one instead would leave both printers with the wrong setting. A default
+// the user never set is put back by removing the job's, not by storing the value it had.
 class DuplexRestore {
  public:
   explicit DuplexRestore(PrintSession& session) : session_(session) {}
@@ -72,8 +73,9 @@ class DuplexRestore {
       printer::TPrinter& printer = session_.printer;
       const Selection current = Selection::Of(printer);
       if (current.name != changed_) printer::SelectPrinterByName(printer, changed_);
-      if (printer::SetPrinterDuplex(printer, previous_) >= 0 && entry_)
-        session_.WorkingFolder().Undone(*entry_);
+      const bool put_back = own_ ? printer::SetPrinterDuplex(printer, previous_) >= 0
+                                 : printer::ForgetNamedPrinterDefaultValue(changed_, printer::DM_DUPLEX);
+      if (put_back && entry_) session_.WorkingFolder().Undone(*entry_);
       current.Reselect(printer);
     } catch (...) {
       // Putting the default back is best effort: the job itself has ended either way, and the journal
@@ -87,14 +89,17 @@ class DuplexRestore {
   void Change(int32_t mode) {
     changed_ = session_.printer.PrinterName();
     platform::RunFolder& folder = session_.WorkingFolder();
-    previous_ = printer::SetPrinterDuplex(session_.printer, mode, [&](int32_t previous) {
-      entry_ = folder.Journal(printer::DuplexUndoEntry(changed_, previous));
+    previous_ = printer::SetPrinterDuplex(session_.printer, mode, [&](int32_t previous, bool own) {
+      own_ = own;
+      entry_ =
+          folder.Journal(printer::DuplexUndoEntry(changed_, own ? std::optional(previous) : std::nullopt));
     });
   }
 
  private:
   PrintSession& session_;
   int previous_ = 0;
+  bool own_ = true;
   std::string changed_;
   std::optional<std::size_t> entry_;
 };

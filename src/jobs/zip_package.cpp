@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -21,6 +23,30 @@ namespace {
 // The package is only read: it is discarded, never written back.
 using ZipArchive = UniqueHandle<zip_t, zip_discard>;
 using ZipMember = UniqueHandle<zip_file_t, zip_fclose>;
+
+// libzip reads a name with control characters as code page 437, whose glyphs stand for them, but takes DEL
+// as ASCII. A control character left in a name would end up in the job's title, which the spooler then
+// refuses for "Untitled"; each becomes its code page 437 glyph here too.
+std::string ControlsAsGlyphs(std::string_view name) {
+  static constexpr std::string_view kGlyphs[] = {
+      "",       "\u263A", "\u263B", "\u2665", "\u2666", "\u2663", "\u2660", "\u2022",
+      "\u25D8", "\u25CB", "\u25D9", "\u2642", "\u2640", "\u266A", "\u266B", "\u263C",
+      "\u25BA", "\u25C4", "\u2195", "\u203C", "\u00B6", "\u00A7", "\u25AC", "\u21A8",
+      "\u2191", "\u2193", "\u2192", "\u2190", "\u221F", "\u2194", "\u25B2", "\u25BC"};
+  std::string out;
+  out.reserve(name.size());
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == 0x7F) {
+      out.append("\u2302");
+    } else if (byte > 0 && byte < 0x20) {
+      out.append(kGlyphs[byte]);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
 
 // The parts of a member name, with "\" read as a separator too; refused when the name could leave the folder.
 std::vector<std::string> SafeParts(const std::string& name) {
@@ -120,6 +146,29 @@ void MakeFolder(const std::filesystem::path& folder) {
     throw EPackageError("Cannot create folder \"" + platform::Utf8FromPath(folder) + "\"");
 }
 
+std::string ZipErrorText(int code) {
+  zip_error_t why;
+  zip_error_init_with_code(&why, code);
+  std::string text = zip_error_strerror(&why);
+  zip_error_fini(&why);
+  return text;
+}
+
+// libzip's own answer to two members of one name is only "File already exists"; opened without the
+// consistency checks it takes the archive, and the doubled name can be found and named.
+[[noreturn]] void ThrowForDoubledName(const std::filesystem::path& zip) {
+  int error = 0;
+  ZipArchive archive(zip_open(platform::Utf8FromPath(zip).c_str(), ZIP_RDONLY, &error));
+  const zip_int64_t count = archive ? zip_get_num_entries(archive.get(), 0) : 0;
+  std::set<std::string> seen;
+  for (zip_int64_t index = 0; index < count; ++index) {
+    const char* name = zip_get_name(archive.get(), zip_uint64_t(index), ZIP_FL_ENC_GUESS);
+    if (name != nullptr && !seen.insert(name).second)
+      throw EPackageError("The package holds more than one member named \"" + std::string(name) + "\"");
+  }
+  throw EPackageError("The package cannot be opened: " + ZipErrorText(ZIP_ER_EXISTS));
+}
+
 }  // namespace
 
 uint64_t PackageLimits::UnpackedCap(uint64_t package_size) const {
@@ -139,11 +188,8 @@ void ExtractPackage(const std::filesystem::path& zip, const std::filesystem::pat
   // libzip takes file names in UTF-8 on every system.
   ZipArchive archive(zip_open(platform::Utf8FromPath(zip).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
   if (!archive) {
-    zip_error_t why;
-    zip_error_init_with_code(&why, error);
-    std::string text = zip_error_strerror(&why);
-    zip_error_fini(&why);
-    throw EPackageError("The package cannot be opened: " + text);
+    if (error == ZIP_ER_EXISTS) ThrowForDoubledName(zip);
+    throw EPackageError("The package cannot be opened: " + ZipErrorText(error));
   }
   zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   if (count < 0 || uint64_t(count) > limits.max_members)
@@ -155,7 +201,7 @@ void ExtractPackage(const std::filesystem::path& zip, const std::filesystem::pat
   uint64_t total = 0;
   for (zip_uint64_t index = 0; index < zip_uint64_t(count); ++index) {
     const char* raw_name = zip_get_name(archive.get(), index, ZIP_FL_ENC_GUESS);
-    std::string name = raw_name != nullptr ? raw_name : "";
+    std::string name = ControlsAsGlyphs(raw_name != nullptr ? raw_name : "");
     std::vector<std::string> parts = SafeParts(name);
     if (IsLinkOrSpecial(archive.get(), index))
       throw EPackageError("The package member \"" + name + "\" is a link, not a file");

@@ -1,6 +1,7 @@
 // The progress window of the Windows build: the server's host, what is happening, a bar and Cancel. It is
-// shown without activation and never takes the focus from the browser that started the run; its messages
-// are handled whenever the work reports, on the thread that does the work.
+// shown without activation, so it does not take the focus from the browser that started the run, but the
+// user can click or switch to it: then Escape, and Enter or Space on Cancel, cancel as a click does. Its
+// messages are handled whenever the work reports, on the thread that does the work.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
@@ -43,8 +44,11 @@ LRESULT CALLBACK ProgressProcedure(HWND window, UINT message, WPARAM wparam, LPA
     case WM_CLOSE:  // the close box counts as Cancel; the window goes when the work has stopped
       if (state != nullptr) state->cancelled = true;
       return 0;
-    case WM_MOUSEACTIVATE:
-      return MA_NOACTIVATE;
+    case WM_SETFOCUS:  // a window switched to gives its focus to Cancel, the one control that takes keys
+      ::SetFocus(::GetDlgItem(window, IDCANCEL));
+      return 0;
+    case DM_GETDEFID:  // Enter presses Cancel
+      return MAKELRESULT(IDCANCEL, DC_HASDEFID);
     default:
       return ::DefWindowProcW(window, message, wparam, lparam);
   }
@@ -92,7 +96,7 @@ class Win32ProgressView final : public ProgressView {
     if (!registered_) return false;
 
     constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    constexpr DWORD kExStyle = WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+    constexpr DWORD kExStyle = WS_EX_TOPMOST;
     RECT frame{0, 0, kClientSize.cx, kClientSize.cy};
     ::AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
     const int width = frame.right - frame.left;
@@ -111,7 +115,7 @@ class Win32ProgressView final : public ProgressView {
     bar_ =
         Control(PROGRESS_CLASSW, L"", 0, kMargin, kMargin + 2 * kLineHeight + 4, inner, kBarHeight, nullptr);
     ::SendMessageW(bar_, PBM_SETRANGE32, 0, kBarSteps);
-    Control(L"BUTTON", L"Cancel", BS_PUSHBUTTON, kClientSize.cx - kMargin - kButtonWidth,
+    Control(L"BUTTON", L"&Cancel", BS_DEFPUSHBUTTON | WS_TABSTOP, kClientSize.cx - kMargin - kButtonWidth,
             kClientSize.cy - kMargin - kButtonHeight, kButtonWidth, kButtonHeight, font_.get(), IDCANCEL);
     ::ShowWindow(window_.get(), SW_SHOWNOACTIVATE);
     return true;
@@ -127,7 +131,8 @@ class Win32ProgressView final : public ProgressView {
     return control;
   }
 
-  // Handles what waits for the thread's windows, this one's clicks among it.
+  // Handles what waits for the thread's windows, this one's clicks among it; the dialog keys of this one
+  // (Escape, Enter, the mnemonic) become its Cancel.
   void Pump() {
     MSG message{};
     while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -135,6 +140,7 @@ class Win32ProgressView final : public ProgressView {
         ::PostQuitMessage(static_cast<int>(message.wParam));
         return;
       }
+      if (window_ && ::IsDialogMessageW(window_.get(), &message)) continue;
       ::TranslateMessage(&message);
       ::DispatchMessageW(&message);
     }

@@ -59,6 +59,11 @@ class CupsOptions {
   void Add(const std::string& name, const std::string& value) {
     count_ = cupsAddOption(name.c_str(), value.c_str(), count_, &options_);
   }
+  // Adds the options of a text in the form of a command line's or the lpoptions file's.
+  void Parse(const std::string& text) { count_ = cupsParseOptions(text.c_str(), count_, &options_); }
+  bool Holds(const std::string& name) const {
+    return cupsGetOption(name.c_str(), count_, options_) != nullptr;
+  }
   int count() const { return count_; }
   cups_option_t* get() const { return options_; }
 

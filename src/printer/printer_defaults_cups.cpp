@@ -11,6 +11,18 @@
 
 namespace korvalen::printer {
 
+namespace {
+
+// Every option name the user's file may store one field under: what it is written as now and older spellings.
+std::vector<std::string> FieldOptionNames(const TDevMode& devmode, int32_t flag,
+                                          const TCupsCapabilities& caps) {
+  std::vector<std::string> names;
+  for (const auto& option : SavedOptionsForField(devmode, flag, caps, names)) names.push_back(option.first);
+  return names;
+}
+
+}  // namespace
+
 int32_t SetNamedPrinterDefaultValue(const std::string& name, int32_t flag, int32_t value,
                                     const BeforeChange& before) {
   CupsDest dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr));
@@ -24,12 +36,24 @@ int32_t SetNamedPrinterDefaultValue(const std::string& name, int32_t flag, int32
   TDevMode devmode = DevModeFromOptions(dest.get(), caps);
   const int32_t previous = SetDevModeValue(devmode, flag, value);
   if (previous >= 0) {
-    if (before) before(previous);
+    if (before) before(previous, UserSavedAnyOf(name, FieldOptionNames(devmode, flag, caps)));
     std::vector<std::string> remove;
     const OptionList set = SavedOptionsForField(devmode, flag, caps, remove);
     if (!set.empty()) SaveDestOptions(name, set, remove);
   }
   return previous;
+}
+
+bool ForgetNamedPrinterDefaultValue(const std::string& name, int32_t flag) {
+  CupsDest dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr));
+  if (!dest) return false;
+  try {
+    const TCupsCapabilities caps = ReadCupsCapabilities(dest.get());
+    const std::vector<std::string> names = FieldOptionNames(DevModeFromOptions(dest.get(), caps), flag, caps);
+    return !UserSavedAnyOf(name, names) || SaveDestOptions(name, {}, names);
+  } catch (const CupsCapabilityError&) {
+    return false;
+  }
 }
 
 bool PrinterSupportsDuplex(TPrinter& printer) {
@@ -47,6 +71,14 @@ bool PrinterSupportsDuplex(TPrinter& printer) {
 
 bool SetDefaultPrinter(const std::string& name) {
   return SetUserDefaultDestination(name);
+}
+
+bool UserChoseDefaultPrinter() {
+  return UserChoseDefaultDestination();
+}
+
+bool ForgetDefaultPrinter() {
+  return !UserChoseDefaultDestination() || ForgetUserDefaultDestination();
 }
 
 bool PrintingSystemUnreachable() {

@@ -48,6 +48,13 @@ SpoolerBuffer UserSettings(HANDLE printer) {
   return copy;
 }
 
+// Whether the user has stored settings of their own for the printer; the spooler keeps them whole, not by
+// field.
+bool HasUserSettings(HANDLE printer) {
+  SpoolerBuffer info = GetPrinterInfo(printer, 9);
+  return !info.empty() && InfoOf<PRINTER_INFO_9W>(info)->pDevMode != nullptr;
+}
+
 // The change itself; the error of a failure is what GetLastError said then, since closing the printer on
 // the way out may change it.
 std::pair<int32_t, DWORD> ChangeUserSetting(const std::string& name, int32_t flag, int32_t value,
@@ -62,7 +69,7 @@ std::pair<int32_t, DWORD> ChangeUserSetting(const std::string& name, int32_t fla
   CopyFields(*devmode, changed);
   const int32_t previous = SetDevModeValue(changed, flag, value);
   if (previous < 0) return {previous, ERROR_SUCCESS};
-  if (before) before(previous);
+  if (before) before(previous, HasUserSettings(printer.get()));
   CopyFields(changed, *devmode);
   PRINTER_INFO_9W info{devmode};
   if (!::SetPrinterW(printer.get(), 9, reinterpret_cast<BYTE*>(&info), 0)) return {-1, ::GetLastError()};
@@ -76,6 +83,15 @@ int32_t SetNamedPrinterDefaultValue(const std::string& name, int32_t flag, int32
   const auto [result, error] = ChangeUserSetting(name, flag, value, before);
   ::SetLastError(error);
   return result;
+}
+
+// The user's settings are one record, so a user who had none before the change has none again.
+bool ForgetNamedPrinterDefaultValue(const std::string& name, int32_t /*flag*/) {
+  SpoolerHandle printer = OpenSpoolerPrinter(name);
+  if (!printer) return false;
+  if (!HasUserSettings(printer.get())) return true;
+  PRINTER_INFO_9W info{nullptr};
+  return ::SetPrinterW(printer.get(), 9, reinterpret_cast<BYTE*>(&info), 0) != 0;
 }
 
 bool PrinterSupportsDuplex(TPrinter& printer) {
@@ -98,6 +114,15 @@ bool SetDefaultPrinter(const std::string& name) {
   if (!OpenSpoolerPrinter(name)) return false;
   const std::wstring wide = platform::Widen(name);
   return ::SetDefaultPrinterW(wide.c_str()) != 0;
+}
+
+// Windows keeps a default printer for each user, which is always the user's own.
+bool UserChoseDefaultPrinter() {
+  return true;
+}
+
+bool ForgetDefaultPrinter() {
+  return true;
 }
 
 // The spooler's own error state, as the system keeps it for the calling thread.

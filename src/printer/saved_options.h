@@ -13,7 +13,16 @@ using OptionList = std::vector<std::pair<std::string, std::string>>;
 // be written.
 bool SaveDestOptions(const std::string& queue, const OptionList& set, const std::vector<std::string>& remove);
 
+// Whether the user's own file stores any of these options for the destination.
+bool UserSavedAnyOf(const std::string& queue, const std::vector<std::string>& names);
+
+// Whether the user's own file names a default destination.
+bool UserChoseDefaultDestination();
+
 // Makes the destination the user's own default printer. False when it is unknown or cannot be stored.
 bool SetUserDefaultDestination(const std::string& queue);
+
+// Takes the user's own default destination out of the file, so that the scheduler's default applies.
+bool ForgetUserDefaultDestination();
 
 }  // namespace korvalen::printer

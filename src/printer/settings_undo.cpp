@@ -10,7 +10,8 @@
 namespace korvalen::printer {
 namespace {
 
-// The printer name comes last: it may hold anything but a line break.
+// The printer name comes last: it may hold anything but a line break. An empty value or name stands for a
+// setting the user did not have.
 constexpr std::string_view kDuplex = "duplex\t";
 constexpr std::string_view kDefaultPrinter = "default-printer\t";
 constexpr std::string_view kSpoolerJob = "spooler-job\t";
@@ -23,9 +24,10 @@ bool ParseNumber(std::string_view text, int32_t& number) {
 bool UndoDuplex(std::string_view rest) {
   const size_t tab = rest.find('\t');
   if (tab == std::string_view::npos) return true;
+  const std::string name(rest.substr(tab + 1));
+  if (tab == 0) return ForgetNamedPrinterDefaultValue(name, DM_DUPLEX) || !PrintingSystemUnreachable();
   int32_t previous = 0;
   if (!ParseNumber(rest.substr(0, tab), previous)) return true;
-  const std::string name(rest.substr(tab + 1));
   return SetNamedPrinterDefaultValue(name, DM_DUPLEX, previous) >= 0 || !PrintingSystemUnreachable();
 }
 
@@ -46,12 +48,12 @@ bool UndoSpoolerJob(std::string_view rest) {
 
 }  // namespace
 
-std::string DuplexUndoEntry(const std::string& printer_name, int32_t previous) {
-  return std::string(kDuplex) + std::to_string(previous) + "\t" + printer_name;
+std::string DuplexUndoEntry(const std::string& printer_name, std::optional<int32_t> previous) {
+  return std::string(kDuplex) + (previous ? std::to_string(*previous) : "") + "\t" + printer_name;
 }
 
-std::string DefaultPrinterUndoEntry(const std::string& printer_name) {
-  return std::string(kDefaultPrinter) + printer_name;
+std::string DefaultPrinterUndoEntry(const std::optional<std::string>& printer_name) {
+  return std::string(kDefaultPrinter) + printer_name.value_or("");
 }
 
 std::string SpoolerJobUndoEntry(const std::string& server, int port, int job_id,
@@ -66,7 +68,8 @@ bool UndoSettingChange(const std::string& entry) {
   if (text.starts_with(kSpoolerJob)) return UndoSpoolerJob(text.substr(kSpoolerJob.size()));
   if (text.starts_with(kDefaultPrinter)) {
     const std::string name(text.substr(kDefaultPrinter.size()));
-    return name.empty() || SetDefaultPrinter(name) || !PrintingSystemUnreachable();
+    const bool put_back = name.empty() ? ForgetDefaultPrinter() : SetDefaultPrinter(name);
+    return put_back || !PrintingSystemUnreachable();
   }
   return true;
 }

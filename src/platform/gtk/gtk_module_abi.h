@@ -23,9 +23,9 @@ typedef struct KorvalenGtkModule {
   /* The print dialog: a printer out of `printers` and a number of copies; 1 when confirmed, 0 when cancelled.
      `selected` and `copies` carry the initial choice in and the user's choice out. */
   int (*print_dialog)(const char* const* printers, int count, int* selected, int* copies);
-  /* A progress window that never takes the focus: made hidden, shown by the first update. `fraction` from 0
-     to 1, or negative when no total is known (the bar then moves to and fro). progress_poll handles the
-     window's pending events and answers 1 once Cancel was pressed or the window closed. */
+  /* A progress window that does not take the focus on appearing: made hidden, shown by the first update.
+     `fraction` from 0 to 1, or negative when no total is known (the bar then moves to and fro). progress_poll
+     handles the window's pending events and answers 1 once Cancel was pressed or the window closed. */
   void* (*progress_open)(void);
   void (*progress_update)(void* window, const char* host, const char* activity, double fraction);
   int (*progress_poll)(void* window);

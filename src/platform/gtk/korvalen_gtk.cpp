@@ -121,8 +121,9 @@ int PrintDialog(const char* const* printers, int count, int* selected, int* copi
   return confirmed ? 1 : 0;
 }
 
-// The progress window: the host in bold, what is happening, a bar and Cancel. It never takes the focus from
-// the browser the user came from.
+// The progress window: the host in bold, what is happening, a bar and Cancel. It does not take the focus from
+// the browser the user came from when it appears, but the user can click or switch to it: then Escape, and
+// Enter or Space on Cancel, which has the focus, cancel as a click does.
 struct ProgressWindow {
   GtkWidget* window = nullptr;
   GtkWidget* host = nullptr;
@@ -139,7 +140,6 @@ void* ProgressOpen() {
   gtk_window_set_default_size(window, 420, -1);
   gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   gtk_window_set_focus_on_map(window, FALSE);
-  gtk_window_set_accept_focus(window, FALSE);
   gtk_window_set_resizable(window, FALSE);
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
   gtk_container_set_border_width(GTK_CONTAINER(box), 12);
@@ -158,6 +158,15 @@ void* ProgressOpen() {
   gtk_container_add(GTK_CONTAINER(progress->window), box);
   const auto stop = +[](GtkWidget*, gpointer data) { static_cast<ProgressWindow*>(data)->cancelled = true; };
   g_signal_connect(cancel, "clicked", G_CALLBACK(stop), progress);
+  gtk_widget_set_can_default(cancel, TRUE);
+  gtk_window_set_default(window, cancel);
+  gtk_window_set_focus(window, cancel);
+  const auto escape = +[](GtkWidget*, GdkEventKey* event, gpointer data) -> gboolean {
+    if (event->keyval != GDK_KEY_Escape) return FALSE;
+    static_cast<ProgressWindow*>(data)->cancelled = true;
+    return TRUE;
+  };
+  g_signal_connect(progress->window, "key-press-event", G_CALLBACK(escape), progress);
   const auto closing = +[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
     static_cast<ProgressWindow*>(data)->cancelled = true;
     return TRUE;  // the window stays until the work has stopped

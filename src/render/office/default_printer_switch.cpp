@@ -11,13 +11,17 @@ DefaultPrinterSwitch::DefaultPrinterSwitch(printer::TPrinter& printer, const std
   printer.SetPrinterIndex(-1);
   old_default_ = printer.PrinterName();
   if (requested == old_default_) return;
-  entry_ = journal_.Journal(printer::DefaultPrinterUndoEntry(old_default_));
+  own_choice_ = printer::UserChoseDefaultPrinter();
+  entry_ = journal_.Journal(
+      printer::DefaultPrinterUndoEntry(own_choice_ ? std::optional(old_default_) : std::nullopt));
   switched_ = printer::SetDefaultPrinter(requested);
   if (!switched_) journal_.Undone(*entry_);
 }
 
 DefaultPrinterSwitch::~DefaultPrinterSwitch() {
-  if (switched_ && printer::SetDefaultPrinter(old_default_)) journal_.Undone(*entry_);
+  if (!switched_) return;
+  if (own_choice_ ? printer::SetDefaultPrinter(old_default_) : printer::ForgetDefaultPrinter())
+    journal_.Undone(*entry_);
 }
 
 }  // namespace korvalen::render

@@ -10,9 +10,9 @@
 namespace korvalen::render {
 
 // Makes the job's printer the user's default printer while the office suite prints, and puts the old default
-// back on every way out. The switch is journaled in the run's working folder before it is made, so that a
-// run killed in between is put right by the next start. The printer object is left with the default
-// printer selected.
+// back on every way out; a user who had chosen none follows the system's default again. The switch is
+// journaled in the run's working folder before it is made, so that a run killed in between is put right by
+// the next start. The printer object is left with the default printer selected.
 class DefaultPrinterSwitch {
  public:
   // Throws what selecting the default printer throws (no printer installed) and what journaling throws.
@@ -28,6 +28,7 @@ class DefaultPrinterSwitch {
   platform::RunFolder& journal_;
   std::optional<std::size_t> entry_;
   std::string old_default_;
+  bool own_choice_ = true;
   bool switched_ = false;
 };
 

@@ -106,22 +106,32 @@ TEST_F(PrintJobOnDisplay, ACopyThatFindsNoPrinterIsReportedAndTheOthersStillGo) 
   EXPECT_EQ(program->Wait(std::chrono::seconds(60)), 1) << "an error was shown";
 }
 
-// A download that takes seconds shows the progress window after one; its Cancel stops the run at once,
-// with the status of a cancelled run, no error box and nothing printed.
+// A download that takes seconds shows the progress window after one, without taking the focus; Cancel stops
+// the run at once, with the status of a cancelled run, no error box and nothing printed, whether it is
+// clicked or, once the user has switched to the window, pressed from the keyboard.
 TEST_F(PrintJobOnDisplay, ASlowDownloadShowsItsProgressAndCancelStopsIt) {
   ASSERT_TRUE(display_.Ready()) << "Xvfb did not come up";
-  CaptureFolder raw(env_, "raw-capture");
-  const std::string container = SingleJob(std::string(4000, 'x') + "\n", PrinterRecord(1, "raw-capture"));
-  // 100 bytes every 0.2 s: 8 s for the whole answer.
-  server_ = std::make_unique<JobServer>(nlohmann::json::array(
-      {{{"path", "/job"}, {"body_base64", Base64Encode(container)}, {"chunk_size", 100}, {"drip", 0.2}}}));
-  BackgroundProcess program({ProgramPath().string(), "korvalenvi:" + server_->Url("/job?id=6")},
-                            environment_);
-  const std::string window = display_.WaitForWindow("Korvalen");
-  ASSERT_NE(window, "") << "no progress window";
-  ASSERT_TRUE(ClickCancel(window));
-  EXPECT_EQ(program.Wait(std::chrono::seconds(10)), 2);
-  EXPECT_TRUE(raw.NewOnceDrained().empty());
+  const struct Case {
+    const char* name;
+    std::vector<std::string> keys;  // none: Cancel is clicked
+  } cases[] = {
+      {"click", {}}, {"Escape", {"Escape"}}, {"Enter on Cancel", {"Return"}}, {"mnemonic", {"alt+c"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CaptureFolder raw(env_, "raw-capture");
+    const std::string container = SingleJob(std::string(4000, 'x') + "\n", PrinterRecord(1, "raw-capture"));
+    // 100 bytes every 0.2 s: 8 s for the whole answer.
+    server_ = std::make_unique<JobServer>(nlohmann::json::array(
+        {{{"path", "/job"}, {"body_base64", Base64Encode(container)}, {"chunk_size", 100}, {"drip", 0.2}}}));
+    BackgroundProcess program({ProgramPath().string(), "korvalenvi:" + server_->Url("/job?id=6")},
+                              environment_);
+    const std::string window = display_.WaitForWindow("Korvalen");
+    ASSERT_NE(window, "") << "no progress window";
+    EXPECT_NE(display_.Run({"xdotool", "getwindowfocus"}).out, window + "\n") << "it took the focus";
+    ASSERT_TRUE(c.keys.empty() ? ClickCancel(window) : display_.Keys(window, c.keys));
+    EXPECT_EQ(program.Wait(std::chrono::seconds(10)), 2);
+    EXPECT_TRUE(raw.NewOnceDrained().empty());
+  }
 }
 
 // A network printer that stops taking bytes keeps the run waiting with its progress window open. Cancel

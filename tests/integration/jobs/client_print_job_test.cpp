@@ -75,6 +75,10 @@ TEST_F(JobsTest, ADuplexFieldHoldsOnlyWhileTheJobPrints) {
   EXPECT_NE(during.find("sides=two-sided-long-edge"), std::string::npos) << during;
   auto after = Cups({"lpoptions", "-p", "office-600"}).out;
   EXPECT_EQ(after.find("two-sided"), std::string::npos) << after;
+  // The user had no duplex setting of their own, and has none after the job.
+  const std::filesystem::path own = Home() / ".cups/lpoptions";
+  const std::string stored = std::filesystem::exists(own) ? korvalen::test::ReadFile(own) : "";
+  EXPECT_EQ(stored.find("sides"), std::string::npos) << stored;
   EXPECT_TRUE(ui_.shown().empty());
 }
 

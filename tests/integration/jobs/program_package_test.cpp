@@ -154,6 +154,22 @@ TEST_F(ProgramPackage, SingleFilesPrintOnTheirPrinterAndNothingStays) {
   ExpectNothingElseOn(office_, "office-600");
 }
 
+// Control characters in member names, which the spooler refuses in a title, print under the code page 437
+// glyphs that libzip reads them as; DEL too, which libzip leaves as it is.
+TEST_F(ProgramPackage, ControlCharactersOfMemberNamesBecomeGlyphsInTheJobTitle) {
+  const std::string zip = PythonZip({
+      {"a\x7f"
+       "del.wtxt",
+       std::string(kTextHeader) + "Delete"},
+      {"b\x1b.wtxt", std::string(kTextHeader) + "Escape"},
+  });
+  const ProcessResult r = RunJob({{"qvbPFG:" + zip, "office-600"}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::vector<CapturedJob> office = office_.WaitForNew(2);
+  EXPECT_EQ(office[0].info.value("title", ""), "a\u2302del.wtxt");
+  EXPECT_EQ(office[1].info.value("title", ""), "b\u2190.wtxt");
+}
+
 TEST_F(ProgramPackage, AnUnknownPrinterStopsTheRestOfThePackage) {
   const std::string zip = PythonZip({
       {"1.wtxt", std::string(kTextHeader) + "One"},

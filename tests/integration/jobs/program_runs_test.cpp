@@ -125,7 +125,8 @@ TEST_F(ProgramRuns, LaunchesAtTheSameMomentEachPrintTheirOwnDocument) {
 }
 
 // A run killed at the two-sided prompt has changed the printer's duplex default and left its job files; the
-// next start puts the default back and removes them, whatever that start was for.
+// next start puts the default back (as the absence of the user's own setting that it was) and removes them,
+// whatever that start was for.
 TEST_F(ProgramRuns, TheNextStartPutsRightWhatAKilledRunLeft) {
   CaptureFolder office(env_, "office-600");
   const std::string job = JobGroup({{ManualDuplexPdf(), InstalledPrinter("office-600|0|def|def|2")}});
@@ -133,7 +134,8 @@ TEST_F(ProgramRuns, TheNextStartPutsRightWhatAKilledRunLeft) {
   ASSERT_EQ(RunProgramOnJob(job, environment_, "cancel\n").exit_code, 0);
   office.WaitForNew(1);
   const std::string restored = SavedOfficeOptions();
-  EXPECT_EQ(restored.find("sides=two-sided-long-edge"), std::string::npos) << restored;
+  // The user had no duplex setting of their own: none is left, so the queue's own default still applies.
+  EXPECT_EQ(restored.find("sides"), std::string::npos) << restored;
 
   // The program is killed once its prompt shows; its standard input stays open, so it waits for an answer.
   JobServer server(nlohmann::json::array({Answer("/job", job)}));

@@ -183,6 +183,17 @@ TEST_F(ZipPackageTest, UnreadableArchivesFailWithTheirReasonAndWriteNothingOutsi
          test::WriteFile(p, bytes.substr(0, bytes.size() / 2));
        },
        "The package cannot be opened: "},
+      {"a name twice",
+       [](const std::filesystem::path& p) {
+         PythonZip(p,
+                   "import warnings\n"
+                   "warnings.simplefilter('ignore')\n"
+                   "with zipfile.ZipFile(p, 'w') as z:\n"
+                   "    z.writestr('a.wtxt', 'first')\n"
+                   "    z.writestr('twice.wtxt', 'one')\n"
+                   "    z.writestr('twice.wtxt', 'other')\n");
+       },
+       "The package holds more than one member named \"twice.wtxt\""},
       {"100 000 members",
        [](const std::filesystem::path& p) {
          // Empty stored members written by hand, with the 64-bit end records that their count needs.
