@@ -339,17 +339,17 @@ TEST_F(PrintTiffFileTest, PrintingFailuresAreReportedAndTheStartedJobEnded) {
     std::string image;
     std::string fields;
     std::string message;
-    int printed_pages;  // of the job that was started; -1 when none was
+    int printed_pages;  // drawn before the failure, which come out; 0: nothing is queued
   };
   const std::vector<Case> cases = {
       {ThreeColours(), "0|1,99|0|0|0|D|0|0|1", "Error: out_of_range\r\nList index out of bounds (98)", 1},
-      // The job had started: it is ended, empty.
+      // The first page fails: the job begun for it is taken back, not sent as a blank sheet.
       {ThreeColours(), "0|0|0|0|0|D|0|0|1", "Error: out_of_range\r\nList index out of bounds (-1)", 0},
-      {ThreeColours(), "0|2,a|0|0|0|D|0|0|1", "Error: EConvertError\r\n'a' is not a valid integer value", -1},
-      {"not an image at all", "0|A|0|0|0|D|0|0|1", "Error: EImageError\r\nCould not load TIF file.", -1},
+      {ThreeColours(), "0|2,a|0|0|0|D|0|0|1", "Error: EConvertError\r\n'a' is not a valid integer value", 0},
+      {"not an image at all", "0|A|0|0|0|D|0|0|1", "Error: EImageError\r\nCould not load TIF file.", 0},
       // A header whose only directory is missing.
       {std::string("II*\0\x08\0\0\0", 8), "0|A|0|0|0|D|0|0|1",
-       "Error: EImageError\r\nCould not load TIF file.", -1},
+       "Error: EImageError\r\nCould not load TIF file.", 0},
       // Compressed data that would pass on as it is: refused above the size limits of a decoded page, and
       // decoded (which fails) when the strip lacks its tables or holds nothing after its frame header.
       {WithField(WithField(WithField(Group4Page(), kImageWidth, 1000000), kImageLength, 1000000),
@@ -372,8 +372,8 @@ TEST_F(PrintTiffFileTest, PrintingFailuresAreReportedAndTheStartedJobEnded) {
     EXPECT_FALSE(printer_.Printing());
     if (c.printed_pages > 0) {
       EXPECT_EQ(PdfPageCount(capture_.WaitForNew(1).at(0).file), c.printed_pages) << c.fields;
-    } else if (c.printed_pages == 0) {
-      capture_.WaitForNew(1);
+    } else {
+      EXPECT_TRUE(capture_.NewOnceDrained().empty()) << c.fields;
     }
   }
   EXPECT_TRUE(capture_.NewOnceDrained().empty());
