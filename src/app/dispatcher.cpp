@@ -71,6 +71,11 @@ std::vector<std::string> SplitUrlWords(std::string_view text) {
 }
 
 WordList BuildWordList(const std::vector<std::string>& arguments) {
+  if (arguments.size() > 1 && ContainsIgnoreCase(arguments[0], kUrlScheme)) {
+    WordList link = BuildWordList({arguments[0]});
+    link.ignored = arguments.size() - 1;
+    return link;
+  }
   WordList list;
   if (arguments.size() == 1 && ContainsIgnoreCase(arguments[0], kUrlScheme) &&
       std::any_of(kUrlModeMarkers.begin(), kUrlModeMarkers.end(),
@@ -91,6 +96,7 @@ void Dispatch(const std::vector<std::string>& arguments, CommandTarget& target) 
     return;
   }
   const WordList list = BuildWordList(arguments);
+  if (list.ignored > 0) target.ReportIgnoredArguments(list.ignored);
   bool job_command_ran = false;
   bool printer_details_ran = false;
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <iostream>
 #include <optional>
 
 #include "commands/version_report.h"
@@ -21,6 +22,12 @@ void TfrmMain::FormCreate() {
 
 void TfrmMain::FormShow(const std::vector<std::string>& arguments) {
   Dispatch(arguments, *this);
+}
+
+void TfrmMain::ReportIgnoredArguments(std::size_t count) {
+  // Only the count: an ignored word may hold a password.
+  std::cerr << settings::kApplicationTitle << ": a link runs on its own; " << count
+            << (count == 1 ? " argument after it was" : " arguments after it were") << " ignored\n";
 }
 
 void TfrmMain::ReportUnavailable(const std::string& command) {

@@ -33,6 +33,7 @@ class TfrmMain final : public CommandTarget {
   void StoreSetting(const std::string& key, const std::string& value) override;
   void ShowAboutBox() override;
   void Close() override { closed_ = true; }
+  void ReportIgnoredArguments(std::size_t count) override;
 
  private:
   void ReportUnavailable(const std::string& command);

@@ -44,10 +44,11 @@ std::string FileGroup(const TempDir& temp, const std::vector<std::pair<std::stri
 
 class WindowsPrintJob : public testing::Test {
  protected:
-  ProcessResult Print(const std::string& answer) {
+  ProcessResult Print(const std::string& answer, const std::vector<std::string>& after_the_link = {}) {
     JobServer server(nlohmann::json::array({{{"path", "/job"}, {"body_base64", Base64Encode(answer)}}}));
     std::vector<std::string> argv = ProgramCommand();
     argv.push_back("korvalenvi:" + server.Url("/job?id=7"));
+    argv.insert(argv.end(), after_the_link.begin(), after_the_link.end());
     ProcessOptions options;
     options.env = environment_;
     options.timeout = std::chrono::seconds(120);
@@ -89,6 +90,16 @@ TEST_F(WindowsPrintJob, RawJobsReachTheSpoolerAndTheTcpPrinterCopyByCopy) {
     EXPECT_EQ(job.info.value("copies", 0), 1) << "one spooler job per copy";
   }
   EXPECT_EQ(tcp_.Waiting(), std::vector<std::string>(3, kLabel));
+}
+
+// What a double quote inside a link makes of the rest of it: arguments that the run does not obey.
+TEST_F(WindowsPrintJob, ArgumentsAfterALinkAreNotObeyed) {
+  ProcessResult run =
+      Print(JobGroup({{kLabel, PrinterRecord(1, "raw-capture")}}), {"-proxyHost:127.0.0.1", "-proxyPort:9"});
+  EXPECT_EQ(run.err, "Korvalen for Windows: a link runs on its own; 2 arguments after it were ignored\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(raw_.WaitForNew(1).at(0).data, kLabel);
+  EXPECT_FALSE(std::filesystem::exists(WindowsSettingsFolder() / "zelt5.config"));
 }
 
 // A text document laid out on the GDI canvas, with the record's tray, paper and duplex: the text survives

@@ -121,6 +121,14 @@ TEST_F(ProgramRun, UrlModeNeverChangesTheSettings) {
   EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
 }
 
+// A double quote inside a link turns the rest of it into arguments of their own: they are not obeyed.
+TEST_F(ProgramRun, ArgumentsAfterALinkChangeNoSettings) {
+  ProcessResult r = Run({"korvalenvi:-update:x", "-proxyHost:127.0.0.1", "-proxyPort:9", "-proxyPass:pa55"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "Korvalen for Linux: a link runs on its own; 3 arguments after it were ignored\n");
+  EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+}
+
 TEST_F(ProgramRun, AboutShowsTheBoxAndStopsTheRest) {
   ProcessResult r = Run({"-about", "-proxyHost:after.example"});
   EXPECT_EQ(r.exit_code, 0);

@@ -23,6 +23,9 @@ class RecordingTarget final : public CommandTarget {
   }
   void ShowAboutBox() override { calls.push_back("about"); }
   void Close() override { calls.push_back("close"); }
+  void ReportIgnoredArguments(std::size_t count) override {
+    calls.push_back("ignored " + std::to_string(count));
+  }
 };
 
 struct DispatchCase {
@@ -76,9 +79,19 @@ const DispatchCase kDispatchCases[] = {
      {"printers s:http://h", "close"}},
     {"update_stops_the_rest", {"-update:x", "-getPrinters:http://h"}, {"close"}},
     {"unknown_words_are_ignored", {"hello", "world"}, {"close"}},
-    {"two_print_jobs_in_switch_mode",
+    // A double quote inside a link makes these arguments out of the rest of it: the link runs alone.
+    {"words_after_a_link_are_not_obeyed",
+     {"korvalenvi:http://a", "-proxyHost:127.0.0.1", "-proxyPort:9", "-getPrinters:http://b"},
+     {"ignored 3", "job http://a"}},
+    {"a_second_link_after_a_link_is_not_obeyed",
      {"korvalenvi:http://a", "korvalenvi:http://b"},
-     {"job http://a", "job http://b"}},
+     {"ignored 1", "job http://a"}},
+    {"a_url_mode_link_runs_alone_too",
+     {"korvalenvi:-getPrinters:http://h", "-proxyPort:9"},
+     {"ignored 1", "printers http://h", "close"}},
+    {"two_print_jobs_in_switch_mode",
+     {"-getZeltVersion:http://v", "korvalenvi:http://a", "korvalenvi:http://b"},
+     {"version http://v", "job http://a", "job http://b"}},
     {"proxy_marker_inside_switch_word_cuts_at_start", {"x-proxyUser:bob"}, {"set ProxyUser=:bob", "close"}},
     {"url_mode_quoted_word_with_spaces",
      {"korvalenvi:\"-getPrinters:http://h/a b\" -getZeltVersion:http://v"},
@@ -93,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(Rules, DispatchTable, testing::ValuesIn(kDispatchCases)
 TEST(BuildWordList, UrlModeNeedsOneArgumentWithSchemeAndMarker) {
   EXPECT_TRUE(BuildWordList({"korvalenvi:zeltping"}).url_mode);
   EXPECT_FALSE(BuildWordList({"korvalenvi:http://h"}).url_mode);
-  EXPECT_FALSE(BuildWordList({"korvalenvi:-about", "x"}).url_mode);
+  EXPECT_TRUE(BuildWordList({"korvalenvi:-about", "x"}).url_mode);
+  EXPECT_FALSE(BuildWordList({"x", "korvalenvi:-about"}).url_mode);
   EXPECT_FALSE(BuildWordList({"-getPrinters:http://h"}).url_mode);
   // The cut is the scheme's length from the very start, wherever the scheme was found.
   EXPECT_EQ(BuildWordList({"xxkorvalenvi:-about"}).words, std::vector<std::string>{"i:-about"});
