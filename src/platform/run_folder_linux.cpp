@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/process_group_journal.h"
 #include "platform/run_folder.h"
 #include "platform/run_journal.h"
 #include "platform/temp_folder.h"
@@ -67,7 +68,13 @@ void SweepIfEnded(int base, const std::filesystem::path& base_path, const std::s
   } catch (const std::exception&) {
     return;  // no journal: a folder being made, or the kept files of a run that ended
   }
+  // What the run left running is ended first: it could change again what is put back, or write into the
+  // folder once it is removed.
   for (const std::string& change : changes) {
+    if (IsProcessGroupEntry(change) && !EndProcessGroup(change)) return;
+  }
+  for (const std::string& change : changes) {
+    if (IsProcessGroupEntry(change)) continue;
     try {
       if (!undo(change)) return;
     } catch (const std::exception&) {

@@ -26,7 +26,7 @@ class RunOffice {
   OfficeTools Tools(const jobs::PrintTarget& target, const jobs::JobFile& file) {
     if (!process_) {
       OfficeSetup setup = ProgramOfficeSetup();
-      setup.work_folder = target.working_folder().Path();
+      setup.run_folder = &target.working_folder();
       process_ = std::make_unique<OfficeProcess>(std::move(setup));
     }
     platform::UserInterface& ui = target.ui;

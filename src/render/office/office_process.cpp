@@ -8,15 +8,21 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "platform/paths.h"
+#include "platform/process_group_journal.h"
 #include "platform/progress.h"
+#include "platform/run_folder.h"
 #include "platform/temp_folder.h"
 #include "render/office/office_errors.h"
+
+extern char** environ;
 
 namespace korvalen::render {
 namespace {
@@ -27,12 +33,27 @@ std::string Seconds(std::chrono::milliseconds time) {
   return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(time).count());
 }
 
+// Our environment with the temporary folder of the suite: its own files then stay in the run's folder.
+std::map<std::string, std::string> SuiteEnvironment(const std::filesystem::path& temp) {
+  std::map<std::string, std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text = *entry;
+    const std::size_t equals = text.find('=');
+    if (equals != std::string_view::npos)
+      environment.emplace(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
+  }
+  environment["TMPDIR"] = temp.string();
+  return environment;
+}
+
 // Starts `argv` (no shell) in a process group of its own, so that everything it starts is ended with it;
 // its standard error goes nowhere.
-platform::ChildProcess StartChild(const std::vector<std::string>& argv, int input, int output) {
+platform::ChildProcess StartChild(const std::vector<std::string>& argv, int input, int output,
+                                  const std::filesystem::path& temp) {
   platform::ChildOptions options;
   options.input = input;
   options.output = output;
+  options.environment = SuiteEnvironment(temp);
   try {
     return platform::ChildProcess(argv, options);
   } catch (const std::system_error& error) {
@@ -99,7 +120,20 @@ void OfficeProcess::Stop() {
   pending_.clear();
   bridge_.Kill();
   office_.Kill();
+  for (const std::size_t entry : journaled_) setup_.run_folder->Undone(entry);
+  journaled_.clear();
   profile_.reset();
+  temp_.reset();
+}
+
+void OfficeProcess::Journal(const platform::ChildProcess& child) {
+  if (!setup_.run_folder) return;
+  try {
+    journaled_.push_back(setup_.run_folder->Journal(platform::ProcessGroupEntry(child.Pid())));
+  } catch (const std::exception& error) {
+    // A suite that a killed run could leave running unrecorded is not used.
+    throw EOfficeUnavailable(error.what());
+  }
 }
 
 void OfficeProcess::Start() {
@@ -118,12 +152,13 @@ void OfficeProcess::Start() {
 }
 
 std::filesystem::path OfficeProcess::WorkFolder() const {
-  return setup_.work_folder.empty() ? platform::PrivateTempFolder() : setup_.work_folder;
+  return setup_.run_folder ? setup_.run_folder->Path() : platform::PrivateTempFolder();
 }
 
 void OfficeProcess::StartWithProfile(bool& from_template) {
   try {
     profile_.emplace(WorkFolder());
+    temp_.emplace(WorkFolder());
   } catch (const std::exception& error) {
     throw EOfficeUnavailable(error.what());
   }
@@ -134,7 +169,8 @@ void OfficeProcess::StartWithProfile(bool& from_template) {
         {setup_.office.string(), "--headless", "--invisible", "--norestore", "--nologo", "--nodefault",
          "--nolockcheck", "--nofirststartwizard", "-env:UserInstallation=file://" + profile_->path().string(),
          "--accept=pipe,name=" + pipe_name + ";urp;"},
-        platform::ChildOptions::kNullDevice, platform::ChildOptions::kNullDevice);
+        platform::ChildOptions::kNullDevice, platform::ChildOptions::kNullDevice, temp_->path());
+    Journal(office_);
     int to_child[2];
     int from_child[2];
     if (::pipe2(to_child, O_CLOEXEC) != 0) throw EOfficeUnavailable("Cannot create a pipe");
@@ -145,7 +181,8 @@ void OfficeProcess::StartWithProfile(bool& from_template) {
     platform::UniqueFd child_out(from_child[1]);
     bridge_ = StartChild(
         {setup_.python.string(), "-I", setup_.bridge.string(), pipe_name, Seconds(setup_.start_timeout)},
-        child_in.get(), child_out.get());
+        child_in.get(), child_out.get(), temp_->path());
+    Journal(bridge_);
     const nlohmann::json ready = nlohmann::json::parse(ReadLine(setup_.start_timeout), nullptr, false);
     if (!ready.is_object() || !ready.value("ready", false)) {
       throw EOfficeUnavailable(ready.is_object() ? ready.value("message", "LibreOffice did not start")

@@ -5,10 +5,16 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/child_process.h"
 #include "platform/unique_fd.h"
 #include "render/office/office_profile.h"
+#include "render/office/office_temp_folder.h"
+
+namespace korvalen::platform {
+class RunFolder;
+}  // namespace korvalen::platform
 
 namespace korvalen::render {
 
@@ -19,9 +25,11 @@ struct OfficeSetup {
   std::filesystem::path bridge;  // office_bridge.py
   std::chrono::milliseconds start_timeout{std::chrono::seconds(120)};
   std::chrono::milliseconds document_timeout{std::chrono::seconds(300)};
-  // Where the suite's throw-away profile and the exported documents go: the run's working folder, so that
-  // a run that is killed leaves nothing the next start does not sweep. Empty: the private temp folder.
-  std::filesystem::path work_folder;
+  // The run's working folder, where the suite's throw-away profile, its temporary files and the exported
+  // documents go; the process groups of the suite and its bridge stand in its journal while they run. A run
+  // that is killed then leaves nothing running or lying about that the next start does not end and sweep.
+  // None: the private temp folder, and nothing is journaled.
+  platform::RunFolder* run_folder = nullptr;
 };
 
 // The installed layout: "<program folder>/libreoffice/oosplash" (a link the build makes to the suite's
@@ -37,7 +45,7 @@ class OfficeProcess {
  public:
   explicit OfficeProcess(OfficeSetup setup) : setup_(std::move(setup)) {}
 
-  // The folder of setup.work_folder, or the private temp folder.
+  // The folder of setup.run_folder, or the private temp folder.
   std::filesystem::path WorkFolder() const;
   ~OfficeProcess();
   OfficeProcess(const OfficeProcess&) = delete;
@@ -55,6 +63,8 @@ class OfficeProcess {
   void Start();
   void StartWithProfile(bool& from_template);
   void Stop();
+  // Records the process group of `child` in the run's journal; throws EOfficeUnavailable when it cannot.
+  void Journal(const platform::ChildProcess& child);
   // Ends the suite and its bridge, letting the suite finish writing its profile when that is to be kept.
   void Quit();
   std::string Exchange(const std::string& request, std::chrono::milliseconds timeout);
@@ -64,8 +74,10 @@ class OfficeProcess {
   // The caller's, for the length of one export.
   const std::function<void()>* waiting_ = nullptr;
   std::optional<OfficeProfile> profile_;
+  std::optional<OfficeTempFolder> temp_;
   platform::ChildProcess office_;
   platform::ChildProcess bridge_;
+  std::vector<std::size_t> journaled_;  // the journal's entries of the suite's and the bridge's groups
   platform::UniqueFd to_bridge_;
   platform::UniqueFd from_bridge_;
   std::string pending_;  // bytes read after the last complete line

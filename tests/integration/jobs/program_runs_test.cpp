@@ -2,12 +2,14 @@
 // documents, a run killed in the middle is put right by the next start, and copy counts and device writes
 // that cannot be honoured end in an error.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <future>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/base64.h"
@@ -30,6 +32,43 @@ nlohmann::json Answer(const std::string& path, const std::string& container) {
 
 std::string PortRecord(const std::string& path) {
   return "\x02" + path;
+}
+
+struct RunningProcess {
+  pid_t pid;
+  std::string name;
+};
+
+// The processes that run (have not ended) with `marker` in their command line.
+std::vector<RunningProcess> RunningWith(const std::string& marker) {
+  std::vector<RunningProcess> found;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string command;
+    std::string stat;
+    try {
+      command = ReadFile(entry.path() / "cmdline");
+      stat = ReadFile(entry.path() / "stat");
+    } catch (const std::exception&) {
+      continue;  // ended meanwhile
+    }
+    const size_t name_start = stat.find('(');
+    const size_t name_end = stat.rfind(')');
+    if (command.find(marker) == std::string::npos || name_end == std::string::npos ||
+        stat.compare(name_end, 3, ") Z") == 0)
+      continue;
+    found.push_back({std::stoi(pid), stat.substr(name_start + 1, name_end - name_start - 1)});
+  }
+  return found;
+}
+
+std::vector<std::string> Names(const std::vector<RunningProcess>& processes) {
+  std::vector<std::string> names;
+  for (const RunningProcess& process : processes) names.push_back(process.name);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // A ".wpdf" single file whose options ask for manual two-sided printing, so that the run stops at the
@@ -66,6 +105,18 @@ class ProgramRuns : public testing::Test {
 
   std::filesystem::path PrivateFolder() const {
     return temp_ / "tmp" / ("korvalen-" + std::to_string(::geteuid()));
+  }
+  // Files the office suite makes in its temporary folder, wherever they are in the run's; a suite at work
+  // makes and removes folders while they are looked for.
+  std::vector<std::string> SuiteTempFiles() const {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(temp_ / "tmp", error), end; !error && it != end;
+         it.increment(error)) {
+      const std::string name = it->path().filename().string();
+      if (name.starts_with("lu") && name.ends_with(".tmp")) found.push_back(it->path().string());
+    }
+    return found;
   }
   std::vector<std::string> LeftBehind() const {
     std::vector<std::string> left;
@@ -168,6 +219,45 @@ TEST_F(ProgramRuns, TheNextStartPutsRightWhatAKilledRunLeft) {
   EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
 }
 
+// A run killed while the office suite converts its document leaves the suite running, which could still
+// write into the run's folder; the next start ends it before the folder goes, and the suite's temporary
+// files go with the folder.
+TEST_F(ProgramRuns, TheNextStartEndsTheOfficeSuiteOfAKilledRun) {
+  std::string letter = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ";
+  for (int line = 0; line < 40000; ++line)
+    letter += "A line of a long letter, number " + std::to_string(line) + "\\par ";
+  letter += "}";
+  JobServer server(nlohmann::json::array(
+      {Answer("/job", JobGroup({{"qvbPF:letter.wdoc|" + letter + OptionsTrailer("A|0|N|0|D"),
+                                 InstalledPrinter("office-600")}}))}));
+  BackgroundProcess run({ProgramPath().string(), "korvalenvi:" + PercentEncode(server.Url("/job"))},
+                        environment_);
+  // The suite and its bridge carry the name of the pipe between them, which holds the run's process id.
+  const std::string marker = "korvalen-" + std::to_string(run.pid()) + "-";
+  const std::vector<std::string> started = {"oosplash", "python3", "soffice.bin"};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  // Killed once the suite is up and has made its temporary files.
+  while ((Names(RunningWith(marker)) != started || SuiteTempFiles().empty()) &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(Names(RunningWith(marker)), started);
+  ASSERT_NE(SuiteTempFiles(), std::vector<std::string>{});
+  ASSERT_EQ(::kill(static_cast<pid_t>(run.pid()), SIGKILL), 0);
+  ASSERT_EQ(run.Wait(std::chrono::seconds(60)), -1);
+  std::vector<std::string> left = Names(RunningWith(marker));
+  ASSERT_TRUE(std::find(left.begin(), left.end(), "soffice.bin") != left.end())
+      << "the suite outlives the run";
+
+  ProcessOptions about;
+  about.env = environment_;
+  EXPECT_EQ(RunProcess({ProgramPath().string(), "-about"}, about).exit_code, 0);
+  const std::vector<RunningProcess> still = RunningWith(marker);
+  EXPECT_EQ(Names(still), std::vector<std::string>{});
+  for (const RunningProcess& process : still) ::kill(process.pid, SIGKILL);
+  EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
+  EXPECT_EQ(SuiteTempFiles(), std::vector<std::string>{});
+}
+
 // Counts beyond what a spooler takes and writes a device refuses end the job with a message, not in hours
 // of work or in silence; terminals are no printers.
 TEST_F(ProgramRuns, CopiesAndDeviceWritesThatCannotBeHonouredAreReported) {
@@ -232,6 +322,8 @@ TEST_F(ProgramRuns, AnOfficeConversionOnATerminalSaysWhatItConverts) {
   EXPECT_NE(shown.find("\r\x1b[K127.0.0.1: Converting letter.wdoc"), std::string::npos) << shown;
   const std::string text = RunTool({"pdftotext", office.WaitForNew(1).at(0).file.string(), "-"});
   EXPECT_NE(text.find("A letter to convert"), std::string::npos) << text;
+  // The profile is kept as a template; the run's folder goes: its ended suite is out of its journal.
+  for (const std::string& left : LeftBehind()) EXPECT_FALSE(left.starts_with("run-")) << left;
 }
 
 }  // namespace
