@@ -131,7 +131,7 @@ TEST(SplitUrlWords, SplitsAtEverySingleSpaceAndHonoursQuotes) {
 TEST(Dispatch, SurvivesHostileArguments) {
   RecordingTarget target;
   std::string long_word(1 << 20, 'x');
-  Dispatch({"korvalenvi:-getPrinters:" + long_word + "%", "\xff\xfe\x80 \"", "%", "korvalenvi:\"-about"},
+  Dispatch({"%", "korvalenvi:-getPrinters:" + long_word + "%", "\xff\xfe\x80 \"", "korvalenvi:\"-about"},
            target);
   ASSERT_FALSE(target.calls.empty());
   EXPECT_EQ(target.calls.front(), "job -getPrinters:" + long_word);
