@@ -44,10 +44,11 @@ class DeviceChannel {
 };
 
 // The device at `path` opened for writing, when raw print data may go there: a printer port or device, one of
-// the system's serial ports, a device the user listed, or a FIFO that has a name in a file system (a named
-// pipe on Windows). Never a file (a web page must not be able to overwrite one), never a console or terminal,
-// never a pipe between other programs that a path happens to reach, never a path on another computer; nothing
-// is created. Null when the path cannot be opened as such, or another program holds the port.
+// the system's serial ports, a device the user listed, or a FIFO that has a name in a file system (on Windows
+// a named pipe only when the user listed it: another program's pipe is its input). Never a file (a web page
+// must not be able to overwrite one), never a console or terminal, never a pipe between other programs that a
+// path happens to reach, never a path on another computer; nothing is created. Null when the path cannot be
+// opened as such, or another program holds the port.
 std::unique_ptr<DeviceChannel> OpenPortChannel(const std::string& path, const ListedDevices& listed);
 
 // A TCP connection to the first address of `host` that answers within the time-out. Returns the connection,

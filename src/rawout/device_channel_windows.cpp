@@ -1,6 +1,6 @@
-// The raw output's devices on Windows: handles of ports, devices and pipes, Winsock connections and serial
-// ports. Every write is overlapped, so that a device that stops taking bytes ends the copy after the stall
-// limit instead of hanging the program.
+// The raw output's devices on Windows: handles of ports, devices and listed pipes, Winsock connections and
+// serial ports. Every write is overlapped, so that a device that stops taking bytes ends the copy after the
+// stall limit instead of hanging the program.
 #include <windows.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -12,6 +12,7 @@
 #include "platform/system_windows.h"
 #include "platform/wide_text_windows.h"
 #include "rawout/device_channel.h"
+#include "rawout/printer_ports_windows.h"
 #include "rawout/wait_in_slices.h"
 
 namespace korvalen::rawout {
@@ -157,35 +158,17 @@ int ConnectWithTimeout(SOCKET socket, const addrinfo& address, std::chrono::mill
   return error;
 }
 
-// Paths on another computer (\\server\share, \\?\UNC\...) are refused; the device namespace (\\.\COM10,
-// \\.\pipe\name) is a local device.
-bool NamesAnotherComputer(const std::string& path) {
-  const auto separator = [](char c) { return c == '\\' || c == '/'; };
-  if (path.size() < 2 || !separator(path[0]) || !separator(path[1])) return false;
-  return !(path.size() >= 4 && path[2] == '.' && separator(path[3]));
-}
-
 }  // namespace
 
 std::unique_ptr<DeviceChannel> OpenPortChannel(const std::string& path, const ListedDevices& listed) {
-  (void)listed;  // every local printer port and device may be written; the list widens nothing here
-  if (path.empty() || NamesAnotherComputer(path)) return nullptr;
+  const std::optional<PermittedPort> port = PermitPort(path, listed);
+  if (!port) return nullptr;
   // OPEN_EXISTING creates nothing; no sharing keeps the port ours while the job is written.
-  platform::UniqueHandle handle(::CreateFileW(platform::Widen(path).c_str(), GENERIC_WRITE, 0, nullptr,
-                                              OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
-  if (!handle) return nullptr;
-  // The open handle is checked, so that a path swapped between a check and the open cannot slip through: a
-  // file would be overwritten, a console typed into.
-  DWORD console_mode = 0;
-  switch (::GetFileType(handle.get())) {
-    case FILE_TYPE_PIPE:
-      break;
-    case FILE_TYPE_CHAR:
-      if (::GetConsoleMode(handle.get(), &console_mode)) return nullptr;
-      break;
-    default:
-      return nullptr;
-  }
+  platform::UniqueHandle handle(::CreateFileW(port->device.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                              FILE_FLAG_OVERLAPPED, nullptr));
+  // The open handle is checked too, so that a path swapped between the check and the open cannot slip
+  // through.
+  if (!handle || !IsPrinterHandle(handle.get(), *port)) return nullptr;
   return std::make_unique<HandleChannel>(std::move(handle));
 }
 

@@ -7,7 +7,9 @@
 start makes a test PKI, makes the prefix trust its root (trust-ca.sh with the trust tool), starts the job servers (plain HTTP,
 HTTPS with a trusted and with an untrusted certificate, all on localhost, since Wine trusts a root for host
 names only) with the script that the net tests program prints, an HTTP proxy that wants Basic
-credentials, and the service that runs the shared tests' Linux-side tools for them (tool_service.py). It
+credentials, the service that runs the shared tests' Linux-side tools for them (tool_service.py), and a
+stand-in for another computer's share (\\127.0.0.1\share, which Wine reaches as the folder
+dosdevices/unc/127.0.0.1/share of the prefix) holding a printer device that takes every byte. It
 writes the servers' addresses and the service's token into <wine folder>/servers.env (for this user's eyes
 only), which wine-run.sh reads for every program it runs. stop ends the servers and removes the file.
 """
@@ -27,6 +29,7 @@ JOB_SERVER = HERE.parent / "env" / "job_server.py"
 TOOL_SERVICE = HERE / "tool_service.py"
 WINE_RUN = HERE / "wine-run.sh"
 PROXY_USER, PROXY_PASSWORD = "alice", "s3cret"
+REMOTE_HOST = "127.0.0.1"
 
 
 def detached(argv, log):
@@ -75,6 +78,9 @@ def start(folder, net_tests, trust_tool):
     subprocess.run([str(HERE / "trust-ca.sh"), str(folder), trust_tool, pki["ca"]], stdin=subprocess.DEVNULL,
                    stdout=subprocess.DEVNULL, check=True, timeout=300)
     (work / "script.json").write_bytes(wine(folder, net_tests, "--job-server-script", capture=True))
+    share = remote_share(folder)
+    share.mkdir(parents=True)
+    (share / "printer").symlink_to("/dev/null")
 
     pids, ports = [], {}
     certs = {"http": None, "https": "localhost", "untrusted": "untrusted"}
@@ -116,6 +122,10 @@ def start(folder, net_tests, trust_tool):
         f"export 'KORVALEN_SOURCE_DIR={windows_path(HERE.parent.parent)}'\n")
 
 
+def remote_share(folder):
+    return folder / "prefix" / "dosdevices" / "unc" / REMOTE_HOST / "share"
+
+
 def stop(folder):
     pids = folder / "servers.pids"
     if pids.exists():
@@ -126,7 +136,7 @@ def stop(folder):
                 pass
         pids.unlink()
     (folder / "servers.env").unlink(missing_ok=True)
-    subprocess.run(["rm", "-rf", str(folder / "servers")], check=True)
+    subprocess.run(["rm", "-rf", str(folder / "servers"), str(remote_share(folder).parent)], check=True)
 
 
 def main():
