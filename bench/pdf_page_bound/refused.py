@@ -26,7 +26,8 @@ def main():
     script = os.path.join(args.work, "refused.json")
     with open(script, "w") as f:
         f.write('[{"path": "/job", "body_file": "%s"}]' % job)
-    server = subprocess.Popen([sys.executable, args.job_server, "--script", script], stdout=subprocess.PIPE,
+    server = subprocess.Popen([sys.executable, args.job_server, "--script", script, "--log",
+                               os.path.join(args.work, "refused.jsonl")], stdout=subprocess.PIPE,
                               stderr=subprocess.DEVNULL, text=True)
     try:
         port = int(server.stdout.readline().split()[1])
