@@ -343,8 +343,9 @@ std::vector<std::string> LinesOf(const std::string& text) {
 
 // Word and Excel are driven through automation, here the stand-in registered under their names: the calls
 // and their arguments are those of the object models, the job's printer is the default printer while the
-// application prints, and the old default is back afterwards. Without the applications, and for a wrong
-// password, the boxes say so.
+// application prints, and the old default is back afterwards. Each document opens read-only, with the
+// application's macros forced off and the file marked as from the internet. Without the applications, and
+// for a wrong password, the boxes say so.
 TEST_F(WindowsPrintJob, WordAndExcelPrintThroughAutomationOnTheJobsPrinter) {
   RegisterOfficeStandIn(false);
   const std::string five = "qvbPF:five.wdoc|pages=5\n" + OptionsTrailer("2-4|0|N|0|D");
@@ -367,8 +368,9 @@ TEST_F(WindowsPrintJob, WordAndExcelPrintThroughAutomationOnTheJobsPrinter) {
   const std::vector<std::string> word = {
       "Word.Application",
       "Word.Visible false",
+      "Word.AutomationSecurity 3",
       "Documents.Open readonly=true recent=false",
-      "Open five.wdoc password=",
+      "Open five.wdoc password= security=3 zone=3",
       "Document.ComputeStatistics 2",
       "Document.PrintOut true - 4 - - - 0 1 2,3,4 0 false true - false 0 0 0 0 default=raw-capture",
       "Word.BackgroundPrintingStatus 2",
@@ -398,8 +400,9 @@ TEST_F(WindowsPrintJob, WordAndExcelPrintThroughAutomationOnTheJobsPrinter) {
                                           "Excel.Visible false",
                                           "Excel.DisplayAlerts false",
                                           "Excel.ScreenUpdating false",
+                                          "Excel.AutomationSecurity 3",
                                           "Workbooks.Open links=0 readonly=true",
-                                          "Open sheets.wxls password=",
+                                          "Open sheets.wxls password= security=3 zone=3",
                                           "Workbook.PrintOut 2 3 1 arguments=3 default=office-600",
                                           "Excel.Quit"};
   EXPECT_EQ(LinesOf(ReadFile(log)), excel);
