@@ -6,6 +6,7 @@
 
 #include "common/error_class_name.h"
 #include "jobs/file_name_instructions.h"
+#include "platform/program_files.h"
 
 namespace korvalen::jobs {
 namespace {
@@ -18,20 +19,22 @@ DocumentPath Unavailable(std::string kind) {
 }
 
 struct ChosenPath {
-  const DocumentPath* path;
+  DocumentPath path;
   bool reads_content;  // the path reads the file's bytes, which an encrypted job has decrypted first
   bool print_to;
 };
 
 ChosenPath ChoosePath(const DocumentPaths& paths, const std::filesystem::path& file) {
   const std::string extension = LowerCaseExtension(file);
-  if (extension == ".wtxt") return {&paths.text, true, false};
-  if (extension == ".wpdf") return {&paths.pdf, true, false};
-  if (extension == ".wtif") return {&paths.tiff, true, false};
-  if (extension == ".wdoc") return {&paths.word, false, false};
-  if (extension == ".wxls") return {&paths.excel, false, false};
-  if (paths.is_image(file)) return {&paths.image, true, false};
-  return {&paths.print_to, false, true};
+  if (extension == ".wtxt") return {paths.text, true, false};
+  if (extension == ".wpdf") return {paths.pdf, true, false};
+  if (extension == ".wtif") return {paths.tiff, true, false};
+  if (extension == ".wdoc") return {paths.word, false, false};
+  if (extension == ".wxls") return {paths.excel, false, false};
+  if (paths.is_image(file)) return {paths.image, true, false};
+  // What the spooler or the type's program would take: never a program, which could run the server's code.
+  if (platform::IsProgramFile(file)) return {Unavailable("program (" + extension + ")"), false, false};
+  return {paths.print_to, false, true};
 }
 
 }  // namespace
@@ -55,7 +58,7 @@ bool PrintJobFile(PrintSession& session, const DocumentPaths& paths, const std::
   // Copies chosen in the print dialog apply to a file for the spooler that asked for one copy.
   if (chosen.print_to && session.PrintDialogUsed && copies == 1)
     copies = std::max(1, session.printer.Copies());
-  RunDocumentPath(session, *chosen.path, path, copies, chosen.reads_content);
+  RunDocumentPath(session, chosen.path, path, copies, chosen.reads_content);
   return chosen.print_to && paths.print_to_keeps_file;
 }
 

@@ -17,7 +17,8 @@ struct DocumentPaths {
   DocumentPath excel;  // ".wxls"
   std::function<bool(const std::filesystem::path&)> is_image;
   DocumentPath image;
-  // Anything else: handed to the spooler as it is.
+  // Anything else but a program (platform::IsProgramFile), which is refused in an error box: handed to the
+  // spooler as it is.
   DocumentPath print_to;
   // Whether the spooler may still read the file after `print_to` returned, so that it must be kept.
   bool print_to_keeps_file = true;
@@ -31,8 +32,8 @@ struct DocumentPaths {
 DocumentPaths UnavailableDocumentPaths();
 
 // Prints one job file by its extension (".wtxt", ".wpdf", ".wtif", ".wdoc", ".wxls", an image, anything
-// else through the spooler's own filters). Returns true when the file was handed to the spooler as it is and
-// must be kept for it (print_to_keeps_file).
+// else but a program through the spooler's own filters). Returns true when the file was handed to the spooler
+// as it is and must be kept for it (print_to_keeps_file).
 bool PrintJobFile(PrintSession& session, const DocumentPaths& paths, const std::filesystem::path& path,
                   int copies);
 

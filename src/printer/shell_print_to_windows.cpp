@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/com_apartment_windows.h"
+#include "platform/internet_zone_windows.h"
 #include "platform/wide_text_windows.h"
 #include "printer/shell_print_to.h"
 
@@ -16,9 +17,12 @@ const bool kPrintToReadsFileLater = true;
 // The file goes to the shell as a file, never inside a command text of ours, and the printer name as the
 // verb's one parameter: quoted, so that a name with spaces stays one word. A name with a quote of its own
 // could not stay one word, and is not handed over. The shell's answer is not examined: a file type without
-// a "printto" verb prints nothing, silently.
+// a "printto" verb prints nothing, silently. The program gets the file marked as downloaded, so that it opens
+// it as the user's own downloads are opened; a file that cannot be marked is not handed over (the mark's
+// std::runtime_error goes to the caller).
 void ShellPrintTo(const std::filesystem::path& path, const std::string& printer_name, int copies) {
   if (printer_name.find('"') != std::string::npos) return;
+  platform::MarkAsFromInternet(path);
   const platform::ComApartment com;
   const std::wstring file = path.wstring();
   const std::wstring parameters = L"\"" + platform::Widen(printer_name) + L"\"";

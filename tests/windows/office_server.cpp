@@ -2,7 +2,9 @@
 // paths: registered in a test prefix as the in-process server of "Word.Application" and "Excel.Application"
 // (tests/integration/app/print_job_windows_test.cpp). Each call is logged, one line each, to the file that
 // KORVALEN_TEST_OFFICE_LOG names, and the pages asked for are printed on the default printer, one page
-// "<file name> page <n>" each, so that the tests see where the job went.
+// "<file name> page <n>" each, so that the tests see where the job went. An opened document's line tells
+// the application's AutomationSecurity at that moment (1, the applications' own default under automation,
+// lets the document's macros run) and the zone of the file's Zone.Identifier stream.
 //
 // A document is a text file whose lines "pages=<n>" and "password=<p>" say how many pages it has and which
 // password opens it; the job's trailer after them is ignored.
@@ -193,8 +195,18 @@ struct Document {
   std::string password;
 };
 
+// The ZoneId of the file's Zone.Identifier stream, "-" when it has none.
+std::string ZoneOf(const std::wstring& path) {
+  std::ifstream in(std::filesystem::path(path + L":Zone.Identifier"), std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    if (line.ends_with('\r')) line.pop_back();
+    if (line.rfind("ZoneId=", 0) == 0) return line.substr(7);
+  }
+  return "-";
+}
+
 // Reads a document, or fails as the application does for a wrong password.
-HRESULT OpenDocument(VARIANT* file, VARIANT* password, EXCEPINFO* error, Document& document,
+HRESULT OpenDocument(VARIANT* file, VARIANT* password, int security, EXCEPINFO* error, Document& document,
                      const wchar_t* refusal) {
   if (file == nullptr || file->vt != VT_BSTR) return DISP_E_TYPEMISMATCH;
   document.path = file->bstrVal;
@@ -204,7 +216,8 @@ HRESULT OpenDocument(VARIANT* file, VARIANT* password, EXCEPINFO* error, Documen
     if (line.rfind("password=", 0) == 0) document.password = line.substr(9);
   }
   const std::string given = Text(password);
-  Log("Open " + Narrow(document.path.substr(document.path.find_last_of(L"\\/") + 1)) + " password=" + given);
+  Log("Open " + Narrow(document.path.substr(document.path.find_last_of(L"\\/") + 1)) + " password=" + given +
+      " security=" + std::to_string(security) + " zone=" + ZoneOf(document.path));
   if (!document.password.empty() && given != document.password) return Refusal(error, refusal);
   return S_OK;
 }
@@ -229,15 +242,20 @@ class WordDocument : public Object {
   Document document_;
 };
 
+// msoAutomationSecurityLow: what Word and Excel take under automation until told otherwise.
+constexpr int kMacrosEnabled = 1;
+
 class WordApplication : public Object {
  public:
   int pending = 0;  // what BackgroundPrintingStatus answers next
+  int security = kMacrosEnabled;
 
  protected:
   HRESULT Call(const std::string& name, WORD flags, const std::vector<VARIANT*>& arguments, VARIANT* result,
                EXCEPINFO* error) override {
-    if (name == "Visible" && flags == DISPATCH_PROPERTYPUT) {
-      Log("Word.Visible " + Text(Argument(arguments, 0)));
+    if (flags == DISPATCH_PROPERTYPUT) {
+      Log("Word." + name + " " + Text(Argument(arguments, 0)));
+      if (name == "AutomationSecurity") security = Number(Argument(arguments, 0), security);
       return S_OK;
     }
     if (name == "BackgroundPrintingStatus") {
@@ -266,8 +284,9 @@ class WordApplication : public Object {
       Log("Documents.Open readonly=" + Text(Argument(arguments, 2)) +
           " recent=" + Text(Argument(arguments, 3)));
       Document document;
-      const HRESULT opened = OpenDocument(Argument(arguments, 0), Argument(arguments, 4), error, document,
-                                          L"The password is incorrect. Word cannot open the document.");
+      const HRESULT opened =
+          OpenDocument(Argument(arguments, 0), Argument(arguments, 4), application_.security, error, document,
+                       L"The password is incorrect. Word cannot open the document.");
       if (FAILED(opened)) return opened;
       return ReturnObject(new WordDocument(application_, document), result);
     }
@@ -312,18 +331,22 @@ HRESULT WordDocument::Call(const std::string& name, WORD, const std::vector<VARI
 }
 
 class ExcelApplication : public Object {
+ public:
+  int security = kMacrosEnabled;
+
  protected:
   HRESULT Call(const std::string& name, WORD flags, const std::vector<VARIANT*>& arguments, VARIANT* result,
                EXCEPINFO*) override {
     if (flags == DISPATCH_PROPERTYPUT) {
       Log("Excel." + name + " " + Text(Argument(arguments, 0)));
+      if (name == "AutomationSecurity") security = Number(Argument(arguments, 0), security);
       return S_OK;
     }
     if (name == "Quit") {
       Log("Excel.Quit");
       return S_OK;
     }
-    if (name == "Workbooks") return ReturnObject(new Workbooks(), result);
+    if (name == "Workbooks") return ReturnObject(new Workbooks(*this), result);
     return DISP_E_MEMBERNOTFOUND;
   }
 
@@ -357,6 +380,10 @@ class ExcelApplication : public Object {
   };
 
   class Workbooks : public Object {
+   public:
+    explicit Workbooks(ExcelApplication& application) : application_(application) { application_.AddRef(); }
+    ~Workbooks() override { application_.Release(); }
+
    protected:
     HRESULT Call(const std::string& name, WORD, const std::vector<VARIANT*>& arguments, VARIANT* result,
                  EXCEPINFO* error) override {
@@ -364,11 +391,15 @@ class ExcelApplication : public Object {
       Log("Workbooks.Open links=" + Text(Argument(arguments, 1)) +
           " readonly=" + Text(Argument(arguments, 2)));
       Document document;
-      const HRESULT opened = OpenDocument(Argument(arguments, 0), Argument(arguments, 4), error, document,
-                                          L"The password you supplied is not correct.");
+      const HRESULT opened =
+          OpenDocument(Argument(arguments, 0), Argument(arguments, 4), application_.security, error, document,
+                       L"The password you supplied is not correct.");
       if (FAILED(opened)) return opened;
       return ReturnObject(new Workbook(document), result);
     }
+
+   private:
+    ExcelApplication& application_;
   };
 };
 

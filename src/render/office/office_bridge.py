@@ -26,6 +26,12 @@ from com.sun.star.beans import PropertyValue
 NEVER_EXECUTE = 0
 NO_UPDATE = 0
 
+# The run's own profile turns every macro off as well: a second lock behind each load's MacroExecutionMode,
+# which holds for every document of the run whatever its load asked. Level 3 ("very high") would run only
+# signed macros from trusted places, of which the throw-away profile has none.
+SCRIPTING_SETTINGS = "/org.openoffice.Office.Common/Security/Scripting"
+MACRO_SECURITY_VERY_HIGH = 3
+
 PLAIN_TEXT_FILTERS = {"Text", "Text (encoded)", "Text - txt - csv (StarCalc)"}
 PDF_FILTERS = {"word": "writer_pdf_Export", "excel": "calc_pdf_Export"}
 
@@ -52,11 +58,22 @@ def connect(pipe_name, deadline):
     while True:
         try:
             context = resolver.resolve(url)
-            return context.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", context)
+            desktop = context.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", context)
+            return context, desktop
         except Exception:  # NoConnectException until LibreOffice listens
             if time.monotonic() > deadline:
                 raise
             time.sleep(0.05)
+
+
+def disable_macros(context):
+    provider = context.ServiceManager.createInstanceWithContext(
+        "com.sun.star.configuration.ConfigurationProvider", context)
+    settings = provider.createInstanceWithArguments("com.sun.star.configuration.ConfigurationUpdateAccess",
+                                                    properties(nodepath=SCRIPTING_SETTINGS))
+    settings.setPropertyValue("DisableMacrosExecution", True)
+    settings.setPropertyValue("MacroSecurityLevel", MACRO_SECURITY_VERY_HIGH)
+    settings.commitChanges()
 
 
 def office_message(error):
@@ -106,10 +123,17 @@ def main():
     pipe_name = sys.argv[1]
     deadline = time.monotonic() + float(sys.argv[2])
     try:
-        desktop = connect(pipe_name, deadline)
+        context, desktop = connect(pipe_name, deadline)
     except Exception as error:
         reply({"ok": False, "error": "bridge",
                "message": "LibreOffice did not accept a connection: %s" % office_message(error)})
+        return 1
+    try:
+        disable_macros(context)
+    except Exception as error:
+        # A suite whose macros cannot be turned off opens no document.
+        reply({"ok": False, "error": "bridge",
+               "message": "LibreOffice's macros could not be turned off: %s" % office_message(error)})
         return 1
     reply({"ready": True})
     for line in sys.stdin:

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/internet_zone_windows.h"
 #include "platform/wide_text_windows.h"
 #include "render/office/ole_object_windows.h"
 
@@ -14,6 +15,15 @@ namespace {
 // application asks for it in a window nobody sees, and the job would wait for ever.
 std::wstring PasswordOrEmpty(const std::optional<std::string>& password) {
   return password ? platform::Widen(*password) : std::wstring();
+}
+
+// Just before a document opens: an application driven through automation enables every document's macros
+// unless told otherwise (msoAutomationSecurityForceDisable, 3, turns them all off), and the file goes marked
+// as downloaded. An application that cannot be told opens nothing.
+void PrepareToOpen(const OleObject& application, const std::filesystem::path& file) {
+  constexpr int kMacrosForceDisabled = 3;
+  application.Put(L"AutomationSecurity", kMacrosForceDisabled);
+  platform::MarkAsFromInternet(file);
 }
 
 // The application is ended on every way out: one left running has no window and would stay until the
@@ -60,6 +70,7 @@ class WordDocument : public TWordDocument {
       return;
     }
     if (document_) return;
+    PrepareToOpen(application_.Object(), name_);
     const OleObject documents = application_.Object().GetObject(L"Documents");
     document_ =
         documents.CallForObject(L"Open", {name_.native(), false, true, false, PasswordOrEmpty(password_)});
@@ -130,6 +141,7 @@ class ExcelWorkbook : public TExcelWorkbook {
       return;
     }
     if (workbook_) return;
+    PrepareToOpen(application_.Object(), name_);
     const OleObject workbooks = application_.Object().GetObject(L"Workbooks");
     workbook_ = workbooks.CallForObject(
         L"Open", {name_.native(), 0, true, OleVariant::Missing(), PasswordOrEmpty(password_)});

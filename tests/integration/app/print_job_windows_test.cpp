@@ -354,8 +354,9 @@ std::vector<std::string> LinesOf(const std::string& text) {
 
 // Word and Excel are driven through automation, here the stand-in registered under their names: the calls
 // and their arguments are those of the object models, the job's printer is the default printer while the
-// application prints, and the old default is back afterwards. Without the applications, and for a wrong
-// password, the boxes say so.
+// application prints, and the old default is back afterwards. Each document opens read-only, with the
+// application's macros forced off and the file marked as from the internet. Without the applications, and
+// for a wrong password, the boxes say so.
 TEST_F(WindowsPrintJob, WordAndExcelPrintThroughAutomationOnTheJobsPrinter) {
   RegisterOfficeStandIn(false);
   const std::string five = "qvbPF:five.wdoc|pages=5\n" + OptionsTrailer("2-4|0|N|0|D");
@@ -378,8 +379,9 @@ TEST_F(WindowsPrintJob, WordAndExcelPrintThroughAutomationOnTheJobsPrinter) {
   const std::vector<std::string> word = {
       "Word.Application",
       "Word.Visible false",
+      "Word.AutomationSecurity 3",
       "Documents.Open readonly=true recent=false",
-      "Open five.wdoc password=",
+      "Open five.wdoc password= security=3 zone=3",
       "Document.ComputeStatistics 2",
       "Document.PrintOut true - 4 - - - 0 1 2,3,4 0 false true - false 0 0 0 0 default=raw-capture",
       "Word.BackgroundPrintingStatus 2",
@@ -409,8 +411,9 @@ TEST_F(WindowsPrintJob, WordAndExcelPrintThroughAutomationOnTheJobsPrinter) {
                                           "Excel.Visible false",
                                           "Excel.DisplayAlerts false",
                                           "Excel.ScreenUpdating false",
+                                          "Excel.AutomationSecurity 3",
                                           "Workbooks.Open links=0 readonly=true",
-                                          "Open sheets.wxls password=",
+                                          "Open sheets.wxls password= security=3 zone=3",
                                           "Workbook.PrintOut 2 3 1 arguments=3 default=office-600",
                                           "Excel.Quit"};
   EXPECT_EQ(LinesOf(ReadFile(log)), excel);
@@ -469,7 +472,8 @@ TEST_F(WindowsPrintJob, WhatCannotPrintIsReportedAndNothingArrives) {
 
 // A file of a type that no document path handles goes to the program the system associates with it,
 // through the "printto" verb with the printer's name as one word: once per copy, and the file stays for the
-// program to read.
+// program to read. (The file is marked as from the internet first, InternetZone in the platform tests: the
+// emulated streams here are files of their own, which the run's folder removes before the program reads.)
 TEST_F(WindowsPrintJob, AFileOfAnotherTypeGoesToItsAssociatedProgramOncePerCopy) {
   RegisterPrintToRecorder(".kvprint");
   const std::filesystem::path log = temp_ / "print-to.log";
@@ -487,6 +491,50 @@ TEST_F(WindowsPrintJob, AFileOfAnotherTypeGoesToItsAssociatedProgramOncePerCopy)
   std::string expected;
   for (int copy = 0; copy < 3; ++copy) expected += "note.kvprint|office-600|2|readable\n";
   EXPECT_EQ(lines, expected);
+}
+
+// Programs, scripts, shortcuts and installers are never handed to the shell, alone or in a package, whether
+// or not this computer has a program for their "printto" verb: the box says so. The programs here would
+// leave a trace if they ran: the recorder's own program writes a line to its log, the scripts a marker file.
+TEST_F(WindowsPrintJob, ProgramsScriptsShortcutsAndInstallersAreNeverHandedToTheShell) {
+  RegisterPrintToRecorder(".lnk");
+  const std::filesystem::path log = temp_ / "print-to.log";
+  environment_["KORVALEN_TEST_PRINT_TO_LOG"] = "Z:" + log.string();
+  const std::string program = ReadFile(WindowsToolCommand("korvalen-print-to-recorder.exe")[2]);
+  std::string marker = "Z:" + (temp_ / "script-ran").string();
+  std::replace(marker.begin(), marker.end(), '/', '\\');
+  const std::string script = "@echo ran> \"" + marker + "\"\r\n";
+  const struct {
+    std::string content;
+    std::string name;
+    std::string type;
+  } cases[] = {
+      {"qvbPF:probe.exe|" + program, "probe.exe", ".exe"},
+      {"qvbPF:probe.com|" + program, "probe.com", ".com"},
+      {"qvbPF:probe.bat|" + script, "probe.bat", ".bat"},
+      {"qvbPF:PROBE.CMD|" + script, "PROBE.CMD", ".cmd"},
+      {FileGroup(temp_, {{"01-probe.exe", program}}), "01-probe.exe", ".exe"},
+      {"qvbPF:probe.lnk|" + program, "probe.lnk", ".lnk"},
+      {"qvbPF:setup.msi|" + program, "setup.msi", ".msi"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult run = Print(SingleJob(c.content, PrinterRecord(1, "office-600")));
+    EXPECT_EQ(run.err, ErrorBox("Printing program (" + c.type +
+                                ") files is not available in this version of Korvalen: \"" + c.name +
+                                "\" was not printed."));
+    EXPECT_EQ(run.exit_code, 1);
+  }
+  // A document handed on afterwards is the first and only thing the recorder saw.
+  RegisterPrintToRecorder(".kvprint");
+  EXPECT_EQ(Print(SingleJob("qvbPF:after.kvprint|some bytes", PrinterRecord(1, "office-600"))).exit_code, 0);
+  std::string lines;
+  for (int tries = 0; tries < 200 && lines.find('\n') == std::string::npos; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (std::filesystem::exists(log)) lines = ReadFile(log);
+  }
+  EXPECT_EQ(lines, "after.kvprint|office-600|2|readable\n");
+  EXPECT_FALSE(std::filesystem::exists(temp_ / "script-ran"));
 }
 
 }  // namespace

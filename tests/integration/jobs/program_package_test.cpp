@@ -154,6 +154,36 @@ TEST_F(ProgramPackage, SingleFilesPrintOnTheirPrinterAndNothingStays) {
   ExpectNothingElseOn(office_, "office-600");
 }
 
+// The spooler would take these as data (a script even prints as text), yet a program is never handed on,
+// as on Windows, where the type's program could run it: the box names it, and the raw queue, which takes
+// anything as it is, gets nothing.
+TEST_F(ProgramPackage, ProgramsScriptsAndLaunchersAreRefusedAndNeverReachTheSpooler) {
+  const std::string script = "#!/bin/sh\necho probe\n";
+  const struct {
+    std::string content;
+    std::string name;
+    std::string type;
+  } cases[] = {
+      {"qvbPF:probe.sh|" + script, "probe.sh", ".sh"},
+      {"qvbPF:PROBE.EXE|MZ\x90 a program's first bytes", "PROBE.EXE", ".exe"},
+      {"qvbPF:launch.desktop|[Desktop Entry]\nType=Application\nExec=sh -c true\n", "launch.desktop",
+       ".desktop"},
+      {"qvbPFG:" + PythonZip({{"01-probe.exe", "MZ"}}), "01-probe.exe", ".exe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult r = RunJob({{c.content, "raw-capture"}});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("Printing program (" + c.type +
+                         ") files is not available in this version of Korvalen: \"" + c.name +
+                         "\" was not printed."),
+              std::string::npos)
+        << r.err;
+  }
+  ExpectNothingElseOn(raw_, "raw-capture");
+  for (const std::string& left : LeftBehind()) EXPECT_EQ(left.find("probe"), std::string::npos) << left;
+}
+
 // Control characters in member names, which the spooler refuses in a title, print under the code page 437
 // glyphs that libzip reads them as; DEL too, which libzip leaves as it is.
 TEST_F(ProgramPackage, ControlCharactersOfMemberNamesBecomeGlyphsInTheJobTitle) {

@@ -282,7 +282,7 @@ TEST_F(OfficePrintTest, MissingLibreOfficeIsReportedAsNotInstalled) {
   EXPECT_TRUE(capture_.NewOnceDrained().empty());
 }
 
-TEST_F(OfficePrintTest, FirstCleanRunLeavesAProfileTemplateThatLaterRunsCopy) {
+TEST_F(OfficePrintTest, FirstCleanRunLeavesAProfileTemplateWithMacrosOffThatLaterRunsCopy) {
   TempDir temp;
   korvalen::test::ScopedEnv env;
   env.Set("TMPDIR", temp.path());
@@ -305,6 +305,12 @@ TEST_F(OfficePrintTest, FirstCleanRunLeavesAProfileTemplateThatLaterRunsCopy) {
   EXPECT_EQ(run_profiles(), 0) << "no run leaves its own profile behind";
   EXPECT_EQ(OurOfficeSockets(), sockets_before) << "nor the sockets of its pipe";
   EXPECT_TRUE(std::filesystem::is_directory(private_folder / "office-profile"));
+  // The suite ran with every macro off, and so does each run that starts from the template.
+  const std::string settings =
+      korvalen::test::ReadFile(private_folder / "office-profile" / "user" / "registrymodifications.xcu");
+  for (const char* setting : {R"(<prop oor:name="DisableMacrosExecution" oor:op="fuse"><value>true</value>)",
+                              R"(<prop oor:name="MacroSecurityLevel" oor:op="fuse"><value>3</value>)"})
+    EXPECT_NE(settings.find(setting), std::string::npos) << setting;
   const std::string info = RunChecked({"pdfinfo", (temp.path() / "second.pdf").string()});
   EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +5\n"))) << info;
 }

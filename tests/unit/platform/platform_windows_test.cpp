@@ -13,15 +13,18 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/child_process.h"
 #include "platform/dynamic_library.h"
 #include "platform/entry_point_binding.h"
+#include "platform/internet_zone_windows.h"
 #include "platform/os_version.h"
 #include "platform/paths.h"
 #include "platform/run_folder.h"
@@ -425,6 +428,21 @@ TEST(TickCount, CountsTheMillisecondsOfTheSystem) {
   const uint32_t before = static_cast<uint32_t>(::GetTickCount64());
   const uint32_t count = TickCount();
   EXPECT_LE(count - before, 1000u) << "the same clock, wrapping the same way";
+}
+
+// ---- Files handed to other programs ----
+
+// The mark that browsers give their downloads, in the file's own stream, which the receiving program reads
+// through the same name; a file that cannot be marked is reported, never handed on unmarked.
+TEST(InternetZone, ADownloadedFileIsMarkedAsFromTheInternet) {
+  TempFolder temp;
+  const fs::path file = temp.path() / L"report.kvprint";
+  std::ofstream(file) << "bytes";
+  MarkAsFromInternet(file);
+  std::ifstream stream(fs::path(file.native() + L":Zone.Identifier"), std::ios::binary);
+  const std::string mark((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(mark, "[ZoneTransfer]\r\nZoneId=3\r\n");
+  EXPECT_THROW(MarkAsFromInternet(temp.path() / L"missing" / L"report.kvprint"), std::runtime_error);
 }
 
 // ---- Working folders of runs ----
