@@ -176,12 +176,24 @@ struct PackageMember {
   std::string name;
   std::vector<std::string> parts;
   bool is_folder;
+  std::filesystem::path target;
 };
+
+// Where a member goes below `folder`; refused when the system could not write there.
+std::filesystem::path TargetOf(const std::filesystem::path& folder, const std::string& name,
+                               const std::vector<std::string>& parts) {
+  std::filesystem::path target = folder;
+  for (const std::string& part : parts) target /= platform::PathFromUtf8(part);
+  if (platform::IsTooLongPath(target))
+    throw EPackageError("The package member \"" + name + "\" makes a path longer than this system allows");
+  return target;
+}
 
 // Every member's name is checked before the first is written, so a refused package leaves nothing behind.
 // Two files whose names differ only in letter case would be one file on Windows, the later replacing the
 // earlier unseen; the package is refused on every system, so that it prints alike everywhere.
-std::vector<PackageMember> ReadMembers(zip_t* archive, zip_uint64_t count) {
+std::vector<PackageMember> ReadMembers(zip_t* archive, zip_uint64_t count,
+                                       const std::filesystem::path& folder) {
   std::vector<PackageMember> members;
   std::map<std::string, std::string> files;  // the file names by their case key
   for (zip_uint64_t index = 0; index < count; ++index) {
@@ -192,6 +204,7 @@ std::vector<PackageMember> ReadMembers(zip_t* archive, zip_uint64_t count) {
       throw EPackageError("The package member \"" + name + "\" is a link, not a file");
     if (parts.empty()) continue;
     const bool is_folder = name.back() == '/' || name.back() == '\\';
+    std::filesystem::path target = TargetOf(folder, name, parts);
     if (!is_folder) {
       std::string key;
       for (const std::string& part : parts) key += platform::FileNameCaseKey(part) + '/';
@@ -199,7 +212,7 @@ std::vector<PackageMember> ReadMembers(zip_t* archive, zip_uint64_t count) {
         throw EPackageError("The package holds two members whose names differ only in letter case: \"" +
                             at->second + "\" and \"" + name + "\"");
     }
-    members.push_back({index, std::move(name), std::move(parts), is_folder});
+    members.push_back({index, std::move(name), std::move(parts), is_folder, std::move(target)});
   }
   return members;
 }
@@ -229,21 +242,21 @@ void ExtractPackage(const std::filesystem::path& zip, const std::filesystem::pat
   zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   if (count < 0 || uint64_t(count) > limits.max_members)
     throw EPackageError("The package has too many members");
-  const std::vector<PackageMember> members = ReadMembers(archive.get(), zip_uint64_t(count));
+  const std::vector<PackageMember> members = ReadMembers(archive.get(), zip_uint64_t(count), folder);
   MakeFolder(folder);
 
   std::error_code size_error;
   const uint64_t cap = limits.UnpackedCap(std::filesystem::file_size(zip, size_error));
   uint64_t total = 0;
   for (const PackageMember& member : members) {
-    std::filesystem::path target = folder;
-    for (size_t i = 0; i < member.parts.size(); ++i) {
-      target /= platform::PathFromUtf8(member.parts[i]);
-      bool last = i + 1 == member.parts.size();
-      if (last && !member.is_folder) break;
-      MakeFolder(target);
+    std::filesystem::path path = folder;
+    for (size_t i = 0; i + 1 < member.parts.size(); ++i)
+      MakeFolder(path /= platform::PathFromUtf8(member.parts[i]));
+    if (member.is_folder) {
+      MakeFolder(member.target);
+    } else {
+      Unpack(archive.get(), member.index, member.target, total, cap, member.name);
     }
-    if (!member.is_folder) Unpack(archive.get(), member.index, target, total, cap, member.name);
   }
 }
 

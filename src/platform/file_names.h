@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string_view>
 
 namespace korvalen::platform {
@@ -9,5 +10,10 @@ namespace korvalen::platform {
 // trailing dot or space, and no device name (CON, NUL, COM1, LPT1, COM¹, ... with any extension), which would
 // reach the device instead of a file.
 bool IsPlainFileName(std::string_view name);
+
+// Whether a path is too long for the system's file calls: on Windows one of MAX_PATH (260) characters or
+// more, which they refuse unless the program declares itself aware of long paths (Wine takes it); never on
+// Linux, whose calls say so themselves.
+bool IsTooLongPath(const std::filesystem::path& path);
 
 }  // namespace korvalen::platform

@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -34,6 +36,10 @@ bool IsPlainFileName(std::string_view name) {
       return false;
   }
   return name.back() != '.' && name.back() != ' ' && !IsDeviceName(name);
+}
+
+bool IsTooLongPath(const std::filesystem::path& path) {
+  return path.native().size() >= MAX_PATH;
 }
 
 }  // namespace korvalen::platform
