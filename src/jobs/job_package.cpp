@@ -44,6 +44,16 @@ std::vector<std::string> SortedEntries(const std::filesystem::path& folder) {
   return names;
 }
 
+// Whether a folder of a package holds a file anywhere below it; an empty folder leaves nothing unprinted.
+bool HoldsFiles(const std::filesystem::path& folder) {
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator at(folder, error), end; !error && at != end;
+       at.increment(error)) {
+    if (!at->is_directory(error)) return true;
+  }
+  return false;
+}
+
 void ReportUnknownPrinter(PrintSession& session, const std::string& name) {
   session.ui.ShowErrorBox("The specified printer name \"" + name +
                           "\" does not exist or is not installed in this machine.");
@@ -89,8 +99,13 @@ void PrintFileGroup(PrintSession& session, const DocumentPaths& paths, std::stri
 
   for (const std::string& name : SortedEntries(folder)) {
     const std::filesystem::path path = folder / platform::PathFromUtf8(name);
-    // Folders are not expected in a package; their members are not printed.
-    if (std::filesystem::is_directory(std::filesystem::symlink_status(path))) continue;
+    // Folders are not expected in a package: their files are not printed, and the user hears of it.
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(path))) {
+      if (HoldsFiles(path))
+        session.ui.ShowErrorBox("The files in the package's folder \"" + name +
+                                "\" were not printed: a package prints only the files at its top level.");
+      continue;
+    }
     CopyInstruction instruction = ReadCopyInstruction(CleanFileName(name));
     if (auto printer_name = PrintToPrinterName(instruction.name, path)) {
       if (*printer_name == "Default") {

@@ -19,6 +19,7 @@ void PrepareSingleFile(const DocumentPaths& paths, std::string_view content);
 
 // Content "qvbPFG:<ZIP archive>": unpacks the package into the private temporary folder and prints its files
 // in the user's collation order, each on the printer its name asks for; an unknown printer stops the rest.
+// The files in the package's folders are not printed: an error box names each folder that holds any.
 void PrintFileGroup(PrintSession& session, const DocumentPaths& paths, std::string_view content);
 
 }  // namespace korvalen::jobs

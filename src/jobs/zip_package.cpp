@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "common/unique_handle.h"
 #include "jobs/zip_member_count.h"
+#include "platform/collation.h"
 #include "platform/file_access.h"
 #include "platform/file_names.h"
 #include "platform/own_file.h"
@@ -169,6 +171,52 @@ std::string ZipErrorText(int code) {
   throw EPackageError("The package cannot be opened: " + ZipErrorText(ZIP_ER_EXISTS));
 }
 
+struct PackageMember {
+  zip_uint64_t index;
+  std::string name;
+  std::vector<std::string> parts;
+  bool is_folder;
+  std::filesystem::path target;
+};
+
+// Where a member goes below `folder`; refused when the system could not write there.
+std::filesystem::path TargetOf(const std::filesystem::path& folder, const std::string& name,
+                               const std::vector<std::string>& parts) {
+  std::filesystem::path target = folder;
+  for (const std::string& part : parts) target /= platform::PathFromUtf8(part);
+  if (platform::IsTooLongPath(target))
+    throw EPackageError("The package member \"" + name + "\" makes a path longer than this system allows");
+  return target;
+}
+
+// Every member's name is checked before the first is written, so a refused package leaves nothing behind.
+// Two files whose names differ only in letter case would be one file on Windows, the later replacing the
+// earlier unseen; the package is refused on every system, so that it prints alike everywhere.
+std::vector<PackageMember> ReadMembers(zip_t* archive, zip_uint64_t count,
+                                       const std::filesystem::path& folder) {
+  std::vector<PackageMember> members;
+  std::map<std::string, std::string> files;  // the file names by their case key
+  for (zip_uint64_t index = 0; index < count; ++index) {
+    const char* raw_name = zip_get_name(archive, index, ZIP_FL_ENC_GUESS);
+    std::string name = ControlsAsGlyphs(raw_name != nullptr ? raw_name : "");
+    std::vector<std::string> parts = SafeParts(name);
+    if (IsLinkOrSpecial(archive, index))
+      throw EPackageError("The package member \"" + name + "\" is a link, not a file");
+    if (parts.empty()) continue;
+    const bool is_folder = name.back() == '/' || name.back() == '\\';
+    std::filesystem::path target = TargetOf(folder, name, parts);
+    if (!is_folder) {
+      std::string key;
+      for (const std::string& part : parts) key += platform::FileNameCaseKey(part) + '/';
+      if (const auto [at, added] = files.emplace(key, name); !added)
+        throw EPackageError("The package holds two members whose names differ only in letter case: \"" +
+                            at->second + "\" and \"" + name + "\"");
+    }
+    members.push_back({index, std::move(name), std::move(parts), is_folder, std::move(target)});
+  }
+  return members;
+}
+
 }  // namespace
 
 uint64_t PackageLimits::UnpackedCap(uint64_t package_size) const {
@@ -194,27 +242,21 @@ void ExtractPackage(const std::filesystem::path& zip, const std::filesystem::pat
   zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   if (count < 0 || uint64_t(count) > limits.max_members)
     throw EPackageError("The package has too many members");
+  const std::vector<PackageMember> members = ReadMembers(archive.get(), zip_uint64_t(count), folder);
   MakeFolder(folder);
 
   std::error_code size_error;
   const uint64_t cap = limits.UnpackedCap(std::filesystem::file_size(zip, size_error));
   uint64_t total = 0;
-  for (zip_uint64_t index = 0; index < zip_uint64_t(count); ++index) {
-    const char* raw_name = zip_get_name(archive.get(), index, ZIP_FL_ENC_GUESS);
-    std::string name = ControlsAsGlyphs(raw_name != nullptr ? raw_name : "");
-    std::vector<std::string> parts = SafeParts(name);
-    if (IsLinkOrSpecial(archive.get(), index))
-      throw EPackageError("The package member \"" + name + "\" is a link, not a file");
-    if (parts.empty()) continue;
-    bool is_folder = name.back() == '/' || name.back() == '\\';
-    std::filesystem::path target = folder;
-    for (size_t i = 0; i < parts.size(); ++i) {
-      target /= platform::PathFromUtf8(parts[i]);
-      bool last = i + 1 == parts.size();
-      if (last && !is_folder) break;
-      MakeFolder(target);
+  for (const PackageMember& member : members) {
+    std::filesystem::path path = folder;
+    for (size_t i = 0; i + 1 < member.parts.size(); ++i)
+      MakeFolder(path /= platform::PathFromUtf8(member.parts[i]));
+    if (member.is_folder) {
+      MakeFolder(member.target);
+    } else {
+      Unpack(archive.get(), member.index, member.target, total, cap, member.name);
     }
-    if (!is_folder) Unpack(archive.get(), index, target, total, cap, name);
   }
 }
 

@@ -27,9 +27,11 @@ struct PackageLimits {
 
 // Unpacks every member of the ZIP archive at `zip` into `folder` (created; members in sub-folders go into
 // sub-folders; files of the same name are replaced). Member names that would leave the folder (absolute
-// names, "..", "\" used as a separator to climb out), links and devices are refused; so is an archive that
-// breaks the limits. Throws EPackageError with the reason; the files unpacked before the error stay, the
-// member being unpacked when it came is removed.
+// names, "..", "\" used as a separator to climb out), links and devices are refused, and so are two members
+// whose names differ only in letter case (one file on Windows), and members whose path would be too long for
+// the system's file calls; these are found before anything is written.
+// So is an archive that breaks the limits. Throws EPackageError with the reason; the files unpacked before
+// the error stay, the member being unpacked when it came is removed.
 void ExtractPackage(const std::filesystem::path& zip, const std::filesystem::path& folder,
                     const PackageLimits& limits = {});
 

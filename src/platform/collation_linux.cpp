@@ -12,4 +12,14 @@ std::string CaseInsensitiveSortKey(std::string_view text) {
   return key.get();
 }
 
+std::string FileNameCaseKey(std::string_view name) {
+  const GCharPtr valid(g_utf8_make_valid(name.data(), gssize(name.size())));
+  std::string key;
+  for (const gchar* at = valid.get(); *at != '\0'; at = g_utf8_next_char(at)) {
+    char character[6];
+    key.append(character, std::size_t(g_unichar_to_utf8(g_unichar_toupper(g_utf8_get_char(at)), character)));
+  }
+  return key;
+}
+
 }  // namespace korvalen::platform

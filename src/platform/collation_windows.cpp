@@ -19,4 +19,16 @@ std::string CaseInsensitiveSortKey(std::string_view text) {
   return key;
 }
 
+std::string FileNameCaseKey(std::string_view name) {
+  std::wstring wide = Widen(name);
+  if (wide.empty()) return {};
+  // The invariant upper case maps one UTF-16 unit to one, as the file systems' table does.
+  const int size = static_cast<int>(wide.size());
+  std::wstring upper(wide.size(), L'\0');
+  if (::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), size, upper.data(), size, nullptr,
+                      nullptr, 0) != size)
+    return Narrow(wide);
+  return Narrow(upper);
+}
+
 }  // namespace korvalen::platform

@@ -7,4 +7,8 @@ bool IsPlainFileName(std::string_view name) {
          name.find('\0') == std::string_view::npos;
 }
 
+bool IsTooLongPath(const std::filesystem::path&) {
+  return false;
+}
+
 }  // namespace korvalen::platform

@@ -458,6 +458,26 @@ TEST_F(WindowsPrintJob, WhatCannotPrintIsReportedAndNothingArrives) {
        ErrorBox(
            "The print job process was cancelled.\nError Description: The package member \"COM1.wtxt\" is not "
            "a plain file name")},
+      {"a package member that names a port with a superscript digit",
+       SingleJob(FileGroup(temp_, {{"LPT\u00B2.wtxt", "0|0\n"}}), PrinterRecord(1, "raw-capture")),
+       ErrorBox(
+           "The print job process was cancelled.\nError Description: The package member \"LPT\u00B2.wtxt\" "
+           "is not a plain file name")},
+      {"two package members whose names differ only in letter case",
+       SingleJob(FileGroup(temp_, {{"Label.wtxt", "0|0\nfirst"}, {"label.wtxt", "0|0\nsecond"}}),
+                 PrinterRecord(1, "raw-capture")),
+       ErrorBox(
+           "The print job process was cancelled.\nError Description: The package holds two members whose "
+           "names differ only in letter case: \"Label.wtxt\" and \"label.wtxt\"")},
+      {"a package whose file is in a folder",
+       SingleJob(FileGroup(temp_, {{"sub/a.wtxt", "0|0\n"}}), PrinterRecord(1, "raw-capture")),
+       ErrorBox("The files in the package's folder \"sub\" were not printed: a package prints only the files "
+                "at its top level.")},
+      {"a package member whose path is longer than Windows allows",
+       SingleJob(FileGroup(temp_, {{std::string(240, 'n') + ".wtxt", "0|0\nlong"}}),
+                 PrinterRecord(1, "raw-capture")),
+       ErrorBox("The print job process was cancelled.\nError Description: The package member \"" +
+                std::string(240, 'n') + ".wtxt\" makes a path longer than this system allows")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

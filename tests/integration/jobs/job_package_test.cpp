@@ -99,6 +99,24 @@ TEST_F(JobPackageTest, AnUnknownPrinterInAGroupStopsTheRest) {
   EXPECT_EQ(closed_, 1);
 }
 
+// The files of a package's folders are not printed, and each folder that holds any says so; the files
+// around it print.
+TEST_F(JobPackageTest, AFolderOfAGroupSaysItsFilesWereNotPrinted) {
+  Run(MakeJob("qvbPFG:" + Zip({{"a.wtxt", "a"},
+                               {"sub/b.wtxt", "b"},
+                               {"sub/deeper/c.wtxt", "c"},
+                               {"empty/", ""},
+                               {"only/folders/", ""},
+                               {"z.wtxt", "z"}}),
+              0));
+  EXPECT_EQ(printed_,
+            (std::vector<std::string>{"text a.wtxt x1 on office-600", "text z.wtxt x1 on office-600"}));
+  EXPECT_EQ(ui_.Texts(),
+            std::vector<std::string>{"The files in the package's folder \"sub\" were not "
+                                     "printed: a package prints only the files at its top level."});
+  EXPECT_EQ(closed_, 0);
+}
+
 TEST_F(JobPackageTest, AHostilePackageIsRefusedBeforeAnythingLeavesItsFolder) {
   EXPECT_THROW(Run(MakeJob("qvbPFG:" + Zip({{"../../escape.wtxt", "x"}}), 0)), std::exception);
   EXPECT_FALSE(std::filesystem::exists(temp_ / "escape.wtxt"));

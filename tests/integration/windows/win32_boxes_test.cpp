@@ -205,5 +205,56 @@ TEST(Win32Boxes, ASlowDownloadShowsTheProgressWindowAndCancelStopsIt) {
   EXPECT_TRUE(capture.NewOnceDrained().empty());
 }
 
+// Without a window manager nothing activates a window that gets the X focus, unless Wine does it itself
+// (it waits for the manager's WM_TAKE_FOCUS otherwise): then xdotool's focus is the user's switch to the
+// window, as Alt+Tab or a click is on Windows. Set after ProgramEnvironment, which makes a new prefix for a
+// new test PKI.
+bool FocusActivatesTheProgram(const VirtualDisplay& display) {
+  const std::vector<std::string> wine = WindowsToolCommand("");
+  ProcessOptions options;
+  options.env = BaseEnvironment();
+  options.env["KORVALEN_WINE_DISPLAY"] = display.Environment().at("DISPLAY");
+  return RunProcess(
+             {wine[0], wine[1], "reg", "add", "HKCU\\Software\\Wine\\AppDefaults\\korvalen.exe\\X11 Driver",
+              "/v", "UseTakeFocus", "/d", "N", "/f"},
+             options)
+             .exit_code == 0;
+}
+
+// The progress window takes no focus when it appears, but a user who switches to it can cancel from the
+// keyboard: Escape, Enter on its Cancel button, or Cancel's mnemonic. The run ends as a cancelled run does.
+TEST(Win32Boxes, TheProgressWindowCancelsFromTheKeyboardOnceSwitchedTo) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Ready()) << "Xvfb did not come up";
+  const TestEnv env = TestEnv::Load();
+  CaptureFolder capture(env, "raw-capture");
+  const std::string container = SingleJob(std::string(4000, 'x') + "\n", PrinterRecord(1, "raw-capture"));
+  for (const std::string key : {"Escape", "Return", "alt+c"}) {
+    SCOPED_TRACE(key);
+    TempDir temp;
+    ProcessOptions options;
+    options.env = ProgramEnvironment(temp);
+    options.env.erase("KORVALEN_CONSOLE_UI");
+    options.env["KORVALEN_WINE_DISPLAY"] = display.Environment().at("DISPLAY");
+    options.timeout = std::chrono::seconds(90);
+    ASSERT_TRUE(FocusActivatesTheProgram(display));
+    // 100 bytes every 0.2 s: 8 s for the whole answer.
+    JobServer server(nlohmann::json::array(
+        {{{"path", "/job"}, {"body_base64", Base64Encode(container)}, {"chunk_size", 100}, {"drip", 0.2}}}));
+    std::vector<std::string> argv = ProgramCommand();
+    argv.push_back("korvalenvi:" + server.Url("/job?id=6"));
+    auto run = std::async(std::launch::async, [&] { return RunProcess(argv, options); });
+
+    const std::string window = display.WaitForWindow("Korvalen");
+    ASSERT_NE(window, "") << "no progress window";
+    EXPECT_TRUE(display.Keys(window, {key}));
+    const ProcessResult result = run.get();
+    EXPECT_EQ(result.exit_code, 2) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+  }
+  EXPECT_TRUE(capture.NewOnceDrained().empty());
+}
+
 }  // namespace
 }  // namespace korvalen::test

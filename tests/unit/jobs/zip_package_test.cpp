@@ -272,11 +272,37 @@ TEST_F(ZipPackageTest, UnreadableArchivesFailWithTheirReasonAndWriteNothingOutsi
   }
 }
 
-TEST_F(ZipPackageTest, NamesThatDifferOnlyInLetterCaseAreSeparateFiles) {
-  MakeZip(Zip(), {{"Report.wtxt", "upper"}, {"report.wtxt", "lower"}});
+// Windows keeps one file for names that differ only in letter case, the later member replacing the earlier:
+// such a package is refused on every system, before anything is written, and names both members.
+TEST_F(ZipPackageTest, MembersWhoseNamesDifferOnlyInLetterCaseRefuseThePackage) {
+  const struct {
+    std::string first;
+    std::string second;
+  } doubled[] = {
+      {"Report.wtxt", "report.wtxt"},
+      {"\u00C4rger.wtxt", "\u00E4rger.wtxt"},  // Ärger, ärger
+      {"Sub/a.wtxt", "sub/A.wtxt"},
+      {"sub\\x.wtxt", "SUB/X.WTXT"},
+  };
+  for (const auto& c : doubled) {
+    SCOPED_TRACE(c.second);
+    std::filesystem::remove_all(Folder());
+    MakeZip(Zip(), {{"0.wtxt", "first member"}, {c.first, "one"}, {c.second, "other"}});
+    try {
+      ExtractPackage(Zip(), Folder());
+      ADD_FAILURE() << "unpacked";
+    } catch (const EPackageError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "The package holds two members whose names differ only in letter case: \"" + c.first +
+                    "\" and \"" + c.second + "\"");
+    }
+    EXPECT_FALSE(std::filesystem::exists(Folder()));
+  }
+  // Names that only a language equates, and folder entries, are no doubles.
+  MakeZip(Zip(), {{"Stra\u00DFe.wtxt", "sharp s"}, {"STRASSE.wtxt", "two s"}, {"Dir/", ""}, {"dir/", ""}});
   ExtractPackage(Zip(), Folder());
-  EXPECT_EQ(ReadFile(Folder() / "Report.wtxt"), "upper");
-  EXPECT_EQ(ReadFile(Folder() / "report.wtxt"), "lower");
+  EXPECT_EQ(ReadFile(Folder() / "Stra\u00DFe.wtxt"), "sharp s");
+  EXPECT_EQ(ReadFile(Folder() / "STRASSE.wtxt"), "two s");
 }
 
 TEST_F(ZipPackageTest, TheDeclaredMemberCountIsReadFromTheEndRecord) {
