@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -74,6 +75,25 @@ class PrintPdfFileTest : public ::testing::Test {
     const std::filesystem::path path = folder_.path() / "07_report.wpdf";
     korvalen::test::WriteFile(path, body + korvalen::test::OptionsTrailer(fields));
     return path;
+  }
+
+  // Prints a document of `pages` numbered pages and presses Cancel once `press` says so of a step shown, with
+  // a clock that moves a quarter of a second at every reading, so that every step past the first second
+  // shows. The job is taken back from the spooler whole: nothing arrives, and no box shows.
+  void PrintCancelledWhen(int pages, std::function<bool(const platform::ProgressStep&)> press) {
+    using namespace std::chrono_literals;
+    const int completed = korvalen::test::CompletedJobCount(cups_->env(), kQueue);
+    {
+      std::chrono::steady_clock::time_point now{};
+      const auto progress = recording_.ui().TrackProgress("shop.example", [&now] { return now += 250ms; });
+      recording_.CancelProgressWhen(std::move(press));
+      EXPECT_THROW(Print(JobFile(NumberedPages(pages), "0|0|A|0|0|N|0|D|0|0|0")), platform::ECancelled);
+    }
+    EXPECT_FALSE(printer_.Printing());
+    korvalen::test::WaitForQueuesToDrain(cups_->env());
+    EXPECT_TRUE(capture_.NewOnceDrained().empty());
+    EXPECT_EQ(korvalen::test::CompletedJobCount(cups_->env(), kQueue), completed + 1);
+    EXPECT_TRUE(recording_.shown().empty()) << "a cancel is no error";
   }
 
   void Print(const std::filesystem::path& path, int copies = 1) {
@@ -194,22 +214,9 @@ TEST_F(PrintPdfFileTest, CancelAtThePromptKeepsTheFirstHalfOnly) {
 // Every page tells the progress view how far the document is. Cancel takes the document back from the
 // spooler whole: the job ends there without a page reaching the device, and the next document prints.
 TEST_F(PrintPdfFileTest, PagesShowTheirProgressAndCancelLeavesNoJobBehind) {
-  using namespace std::chrono_literals;
-  const int completed = korvalen::test::CompletedJobCount(cups_->env(), kQueue);
-  {
-    // A clock that moves a quarter of a second at every reading: past the first second, every page shows.
-    std::chrono::steady_clock::time_point now{};
-    const auto progress = recording_.ui().TrackProgress("shop.example", [&now] { return now += 250ms; });
-    recording_.CancelProgressWhen([](const platform::ProgressStep& step) {
-      return step.activity.find("page 37 ") != std::string::npos;
-    });
-    EXPECT_THROW(Print(JobFile(NumberedPages(200), "0|0|A|0|0|N|0|D|0|0|0")), platform::ECancelled);
-  }
-  EXPECT_FALSE(printer_.Printing());
-  korvalen::test::WaitForQueuesToDrain(cups_->env());
-  EXPECT_TRUE(capture_.NewOnceDrained().empty());
-  EXPECT_EQ(korvalen::test::CompletedJobCount(cups_->env(), kQueue), completed + 1);
-  EXPECT_TRUE(recording_.shown().empty()) << "a cancel is no error";
+  PrintCancelledWhen(200, [](const platform::ProgressStep& step) {
+    return step.activity.find("page 37 ") != std::string::npos;
+  });
 
   const std::vector<std::string>& shown = recording_.progress();
   ASSERT_GE(shown.size(), 30u);
@@ -232,21 +239,9 @@ TEST_F(PrintPdfFileTest, PagesShowTheirProgressAndCancelLeavesNoJobBehind) {
 // The pages of a long document are put together and sent after the last one: that too shows, and a cancel
 // there takes the job back from the spooler.
 TEST_F(PrintPdfFileTest, PuttingTheDocumentTogetherShowsAndCanBeCancelled) {
-  using namespace std::chrono_literals;
-  const int completed = korvalen::test::CompletedJobCount(cups_->env(), kQueue);
-  {
-    std::chrono::steady_clock::time_point now{};
-    const auto progress = recording_.ui().TrackProgress("shop.example", [&now] { return now += 250ms; });
-    recording_.CancelProgressWhen([](const platform::ProgressStep& step) {
-      return step.activity.starts_with("Sending ") && step.fraction > 0.6;
-    });
-    EXPECT_THROW(Print(JobFile(NumberedPages(300), "0|0|A|0|0|N|0|D|0|0|0")), platform::ECancelled);
-  }
-  EXPECT_FALSE(printer_.Printing());
-  korvalen::test::WaitForQueuesToDrain(cups_->env());
-  EXPECT_TRUE(capture_.NewOnceDrained().empty());
-  EXPECT_EQ(korvalen::test::CompletedJobCount(cups_->env(), kQueue), completed + 1);
-  EXPECT_TRUE(recording_.shown().empty()) << "a cancel is no error";
+  PrintCancelledWhen(300, [](const platform::ProgressStep& step) {
+    return step.activity.starts_with("Sending ") && step.fraction > 0.6;
+  });
   const std::vector<std::string>& shown = recording_.progress();
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.back(), "shop.example: Sending 07_report.wpdf to office-600");
