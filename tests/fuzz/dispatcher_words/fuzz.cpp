@@ -25,9 +25,11 @@ class CheckingTarget final : public korvalen::app::CommandTarget {
   }
   void ShowAboutBox() override { ++calls; }
   void Close() override { ++closes; }
+  void ReportIgnoredArguments(std::size_t count) override { ignored += count; }
 
   std::size_t calls = 0;
   std::size_t closes = 0;
+  std::size_t ignored = 0;
 
  private:
   void Check(const std::string& value) {
@@ -70,7 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::vector<std::string> arguments = Arguments(text);
   const korvalen::app::WordList list = korvalen::app::BuildWordList(arguments);
-  if (!list.url_mode) Require(list.words == arguments, "arguments that are no URL are the words");
+  if (list.ignored > 0) {
+    Require(list.ignored + 1 == arguments.size(), "only the arguments after a first link are ignored");
+    if (!list.url_mode) Require(list.words == std::vector{arguments[0]}, "a link runs alone");
+  } else if (!list.url_mode) {
+    Require(list.words == arguments, "arguments that are no URL are the words");
+  }
 
   std::size_t longest = 0;
   for (const std::string& argument : arguments) longest = std::max(longest, argument.size());
@@ -78,5 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   korvalen::app::Dispatch(arguments, target);
   Require(target.calls <= list.words.size() + 1, "at most one command per word");
   Require(target.closes <= 1, "the window is closed at most once");
+  Require(target.ignored == list.ignored, "what is ignored is said once, with its count");
   return 0;
 }
