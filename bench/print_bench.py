@@ -72,6 +72,16 @@ def timed(argv_list, capture, env=None):
     return time.monotonic() - start, peak, out
 
 
+def program_environment(home):
+    """The program's environment: a private home, configuration and temporary folder, and no display."""
+    env = dict(os.environ)
+    os.makedirs(os.path.join(home, "tmp"), exist_ok=True)
+    env.update(HOME=home, XDG_CONFIG_HOME=home, TMPDIR=os.path.join(home, "tmp"))
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    return env
+
+
 def page_facts(pdf):
     info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True, check=True).stdout
     pages = int(re.search(r"Pages:\s+(\d+)", info).group(1))
@@ -116,12 +126,7 @@ def main():
                               stderr=subprocess.DEVNULL, text=True)
     try:
         port = int(server.stdout.readline().split()[1])
-        env = dict(os.environ)
-        home = os.path.join(args.work, "home")
-        os.makedirs(os.path.join(home, "tmp"), exist_ok=True)
-        env.update(HOME=home, XDG_CONFIG_HOME=home, TMPDIR=os.path.join(home, "tmp"))
-        env.pop("DISPLAY", None)
-        env.pop("WAYLAND_DISPLAY", None)
+        env = program_environment(os.path.join(args.work, "home"))
         capture = Capture(args.capture)
         ways = {"korvalen": [[args.program, f"korvalenvi:http://127.0.0.1:{port}/job?id=1"]]}
         for way in args.way:

@@ -11,7 +11,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from print_bench import job_container, with_trailer  # noqa: E402
+from print_bench import job_container, program_environment, with_trailer  # noqa: E402
 
 
 def main():
@@ -31,12 +31,7 @@ def main():
                               stderr=subprocess.DEVNULL, text=True)
     try:
         port = int(server.stdout.readline().split()[1])
-        env = dict(os.environ)
-        home = os.path.join(args.work, "refused-home")
-        os.makedirs(os.path.join(home, "tmp"), exist_ok=True)
-        env.update(HOME=home, XDG_CONFIG_HOME=home, TMPDIR=os.path.join(home, "tmp"))
-        env.pop("DISPLAY", None)
-        env.pop("WAYLAND_DISPLAY", None)
+        env = program_environment(os.path.join(args.work, "refused-home"))
         start = time.monotonic()
         process = subprocess.Popen([args.program, f"korvalenvi:http://127.0.0.1:{port}/job?id=1"], env=env,
                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)

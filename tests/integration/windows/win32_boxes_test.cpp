@@ -18,6 +18,15 @@
 namespace korvalen::test {
 namespace {
 
+// The program's environment for a run on the virtual display, which shows its boxes there instead of on the
+// console.
+std::map<std::string, std::string> DesktopEnvironment(const TempDir& temp, const VirtualDisplay& display) {
+  std::map<std::string, std::string> env = ProgramEnvironment(temp);
+  env.erase("KORVALEN_CONSOLE_UI");
+  env["KORVALEN_WINE_DISPLAY"] = display.Environment().at("DISPLAY");
+  return env;
+}
+
 TEST(Win32Boxes, EachBoxShowsOnTheDesktopAndClosesWithItsKey) {
   VirtualDisplay display;
   ASSERT_TRUE(display.Ready()) << "Xvfb did not come up";
@@ -36,9 +45,7 @@ TEST(Win32Boxes, EachBoxShowsOnTheDesktopAndClosesWithItsKey) {
   };
   for (const auto& c : cases) {
     TempDir temp;
-    std::map<std::string, std::string> env = ProgramEnvironment(temp);
-    env.erase("KORVALEN_CONSOLE_UI");
-    env["KORVALEN_WINE_DISPLAY"] = display.Environment().at("DISPLAY");
+    std::map<std::string, std::string> env = DesktopEnvironment(temp, display);
     if (c.broken_settings) {
       std::filesystem::create_directories(WindowsSettingsFolder());
       WriteFile(WindowsSettingsFolder() / "zelt5.config", "<CONFIG");
@@ -89,9 +96,7 @@ TEST(Win32Boxes, TheQuestionAndThePrintDialogReturnWhatTheUserChose) {
     SCOPED_TRACE(c.arguments[0] + " " + c.keys.front());
     TempDir temp;
     ProcessOptions options;
-    options.env = ProgramEnvironment(temp);
-    options.env.erase("KORVALEN_CONSOLE_UI");
-    options.env["KORVALEN_WINE_DISPLAY"] = display.Environment().at("DISPLAY");
+    options.env = DesktopEnvironment(temp, display);
     options.timeout = std::chrono::seconds(90);
     std::vector<std::string> argv = WindowsToolCommand("korvalen-ui-probe.exe");
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
@@ -125,9 +130,7 @@ TEST(Win32Boxes, APrintJobGoesToThePrinterChosenInItsDialog) {
 
   CaptureFolder capture(env, "raw-capture");
   TempDir temp;
-  std::map<std::string, std::string> environment = ProgramEnvironment(temp);
-  environment.erase("KORVALEN_CONSOLE_UI");
-  environment["KORVALEN_WINE_DISPLAY"] = display.Environment().at("DISPLAY");
+  std::map<std::string, std::string> environment = DesktopEnvironment(temp, display);
   JobServer server(nlohmann::json::array(
       {{{"path", "/job"}, {"body_base64", Base64Encode(SingleJob("dialog label\n", PrinterRecord(5)))}}}));
   std::vector<std::string> argv = ProgramCommand();
@@ -151,9 +154,7 @@ TEST(Win32Boxes, TheSettingsChosenInThePrintDialogReachTheJob) {
   ASSERT_EQ(env.DefaultQueue(), "office-600");  // the dialog starts on the default
   CaptureFolder capture(env, "office-600");
   TempDir temp;
-  std::map<std::string, std::string> environment = ProgramEnvironment(temp);
-  environment.erase("KORVALEN_CONSOLE_UI");
-  environment["KORVALEN_WINE_DISPLAY"] = display.Environment().at("DISPLAY");
+  std::map<std::string, std::string> environment = DesktopEnvironment(temp, display);
   const std::string text = "qvbPF:chosen.wtxt|0|0|Arial|12|0|0|0|0|000000|1|1|1|1\nChosen in the dialog\n";
   JobServer server(nlohmann::json::array(
       {{{"path", "/job"}, {"body_base64", Base64Encode(SingleJob(text, PrinterRecord(5)))}}}));
@@ -183,9 +184,7 @@ TEST(Win32Boxes, ASlowDownloadShowsTheProgressWindowAndCancelStopsIt) {
   const TestEnv env = TestEnv::Load();
   CaptureFolder capture(env, "raw-capture");
   TempDir temp;
-  std::map<std::string, std::string> environment = ProgramEnvironment(temp);
-  environment.erase("KORVALEN_CONSOLE_UI");
-  environment["KORVALEN_WINE_DISPLAY"] = display.Environment().at("DISPLAY");
+  std::map<std::string, std::string> environment = DesktopEnvironment(temp, display);
   const std::string container = SingleJob(std::string(4000, 'x') + "\n", PrinterRecord(1, "raw-capture"));
   // 100 bytes every 0.2 s: 8 s for the whole answer.
   JobServer server(nlohmann::json::array(
@@ -233,9 +232,7 @@ TEST(Win32Boxes, TheProgressWindowCancelsFromTheKeyboardOnceSwitchedTo) {
     SCOPED_TRACE(key);
     TempDir temp;
     ProcessOptions options;
-    options.env = ProgramEnvironment(temp);
-    options.env.erase("KORVALEN_CONSOLE_UI");
-    options.env["KORVALEN_WINE_DISPLAY"] = display.Environment().at("DISPLAY");
+    options.env = DesktopEnvironment(temp, display);
     options.timeout = std::chrono::seconds(90);
     ASSERT_TRUE(FocusActivatesTheProgram(display));
     // 100 bytes every 0.2 s: 8 s for the whole answer.
