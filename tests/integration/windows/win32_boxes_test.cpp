@@ -20,7 +20,7 @@ namespace {
 
 // The program's environment for a run on the virtual display, which shows its boxes there instead of on the
 // console.
-std::map<std::string, std::string> DesktopEnvironment(const TempDir& temp, const VirtualDisplay& display) {
+std::map<std::string, std::string> DesktopEnvironment(TempDir& temp, const VirtualDisplay& display) {
   std::map<std::string, std::string> env = ProgramEnvironment(temp);
   env.erase("KORVALEN_CONSOLE_UI");
   env["KORVALEN_WINE_DISPLAY"] = display.Environment().at("DISPLAY");
