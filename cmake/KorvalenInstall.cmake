@@ -1,8 +1,6 @@
 # One program folder holds the program and everything it loads at run time (the printing module, the PDF
 # engine, the GTK module);
 # the program finds them beside itself, never on a search path.
-include(GNUInstallDirs)
-set(KORVALEN_PROGRAM_DIR ${CMAKE_INSTALL_LIBDIR}/korvalen CACHE STRING "Program folder, relative to the prefix")
 
 install(TARGETS korvalen RUNTIME DESTINATION ${KORVALEN_PROGRAM_DIR})
 install(TARGETS korvalen_gtk korvalen_printing korvalen_reports LIBRARY DESTINATION ${KORVALEN_PROGRAM_DIR})

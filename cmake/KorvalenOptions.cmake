@@ -1,40 +1,36 @@
-# Shared compile settings: every target links korvalen_options.
+# Every setting of the build, in one place. The compile settings they lead to are in KorvalenCompileSettings.
+
+# The platform a build is for; the toolchain of a cross build names it.
+if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+  set(_default_platform windows)
+else()
+  set(_default_platform linux)
+endif()
+set(KORVALEN_PLATFORM ${_default_platform} CACHE STRING "The platform of the build")
+set_property(CACHE KORVALEN_PLATFORM PROPERTY STRINGS linux windows)
+
 option(KORVALEN_WERROR "Treat warnings as errors" OFF)
 set(KORVALEN_SANITIZE "" CACHE STRING "Sanitizers to build with: empty, or a comma list of address, undefined")
-
-add_library(korvalen_options INTERFACE)
-target_compile_features(korvalen_options INTERFACE cxx_std_20)
-target_compile_options(korvalen_options INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align -Wunused -Woverloaded-virtual
-  -Wformat=2 -Wimplicit-fallthrough)
-if(KORVALEN_WERROR)
-  target_compile_options(korvalen_options INTERFACE -Werror)
-endif()
-
-# A misspelt sanitizer must stop the configure step, never build silently without it.
-if(KORVALEN_SANITIZE)
-  string(REPLACE "," ";" _korvalen_sanitizers "${KORVALEN_SANITIZE}")
-  foreach(_s IN LISTS _korvalen_sanitizers)
-    if(NOT _s MATCHES "^(address|undefined)$")
-      message(FATAL_ERROR "KORVALEN_SANITIZE: unknown sanitizer '${_s}' (allowed: address, undefined)")
-    endif()
-  endforeach()
-  set(_korvalen_san_flags -fsanitize=${KORVALEN_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
-  target_compile_options(korvalen_options INTERFACE ${_korvalen_san_flags})
-  target_link_options(korvalen_options INTERFACE ${_korvalen_san_flags})
-endif()
-
-# Fuzzing: the parsers are instrumented for libFuzzer and checked by AddressSanitizer and UBSan; the fuzz
-# targets under tests/fuzz link libFuzzer's driver. Only clang has libFuzzer.
+# Fuzzing: the parsers are instrumented for libFuzzer; only clang has it (tests/fuzz/run.sh makes the build).
 option(KORVALEN_FUZZ "Build the libFuzzer targets of tests/fuzz (needs clang)" OFF)
-if(KORVALEN_FUZZ)
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    message(FATAL_ERROR "KORVALEN_FUZZ needs clang: configure with CC=clang-14 CXX=clang++-14")
-  endif()
-  if(KORVALEN_SANITIZE)
-    message(FATAL_ERROR "KORVALEN_FUZZ brings its own sanitizers; leave KORVALEN_SANITIZE empty")
-  endif()
-  target_compile_options(korvalen_options INTERFACE
-    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
-  target_link_options(korvalen_options INTERFACE -fsanitize=address,undefined)
+
+option(KORVALEN_BUILD_TESTS "Build the test suites" ON)
+# Benchmarks compare the program with standard tools in one run; see the README of each folder.
+option(KORVALEN_BUILD_BENCH "Build the benchmark programs (they use the test support library)" ON)
+# The Debian package installed on this machine changes the machine, so its test is registered only in CI
+# (CI=true) or when asked for.
+if(DEFINED ENV{CI} AND "$ENV{CI}" STREQUAL "true")
+  set(_system_default ON)
+else()
+  set(_system_default OFF)
 endif()
+option(KORVALEN_SYSTEM_TESTS "Tests that install the package on this machine (needs root)" ${_system_default})
+set(KORVALEN_WINDOWS_BUILD "" CACHE PATH "A Windows build whose program the Wine tests of this build run")
+
+# The office path drives LibreOffice through a UNO bridge script of ours, run by the system Python that has
+# the UNO module.
+set(KORVALEN_OFFICE_PYTHON /usr/bin/python3 CACHE FILEPATH "Python interpreter with the LibreOffice UNO module")
+set(KORVALEN_LIBREOFFICE_DIR /usr/lib/libreoffice/program CACHE PATH "LibreOffice's program folder")
+# The installed program folder, relative to the prefix (Linux package).
+include(GNUInstallDirs)
+set(KORVALEN_PROGRAM_DIR ${CMAKE_INSTALL_LIBDIR}/korvalen CACHE STRING "Program folder, relative to the prefix")

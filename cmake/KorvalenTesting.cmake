@@ -5,7 +5,6 @@
 # stops after them. WINDOWS_PROGRAM runs the real program of the Windows build (KORVALEN_WINDOWS_BUILD)
 # under Wine instead of this build's (tests/support/windows_program.h); its tests share one prefix, so they
 # run one at a time.
-set(KORVALEN_WINDOWS_BUILD "" CACHE PATH "A Windows build whose program the WINDOWS_PROGRAM tests run")
 function(korvalen_add_tests name)
   cmake_parse_arguments(ARG "NEEDS_TESTENV;WINDOWS_PROGRAM" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})

@@ -11,7 +11,7 @@
 #include "jobs/file_name_instructions.h"
 #include "jobs/print_session.h"
 #include "platform/user_interface.h"
-#include "printer/cups_printer.h"
+#include "printer/cups/cups_printer.h"
 #include "render/image/print_image_file.h"
 #include "render/image/print_tiff_file.h"
 

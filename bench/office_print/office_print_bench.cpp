@@ -5,9 +5,9 @@
 
 #include "jobs/print_session.h"
 #include "platform/user_interface.h"
-#include "printer/cups_printer.h"
-#include "render/office/libreoffice_suite.h"
-#include "render/office/office_process.h"
+#include "printer/cups/cups_printer.h"
+#include "render/office/libreoffice/libreoffice_process.h"
+#include "render/office/libreoffice/libreoffice_suite.h"
 #include "render/office/print_office_document.h"
 #include "render/pdf/pdf_engine.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "commands/printers_info.h"
-#include "printer/cups_printer.h"
+#include "printer/cups/cups_printer.h"
 #include "printer/paper_size.h"
 #include "printer/printer_canvas.h"
 #include "support/cups_capture.h"

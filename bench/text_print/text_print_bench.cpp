@@ -10,7 +10,7 @@
 #include "jobs/document_paths.h"
 #include "jobs/print_session.h"
 #include "platform/user_interface.h"
-#include "printer/cups_printer.h"
+#include "printer/cups/cups_printer.h"
 #include "render/text/text_print.h"
 
 int main(int argc, char** argv) {

@@ -15,7 +15,8 @@ struct CDeleter {
 };
 
 // The sole owner of a handle of a C library: `Release` runs on it on every way out. Each library's aliases
-// live beside the code that uses the library (printer/cairo_handles.h, platform/glib_handles.h...).
+// live beside the code that uses the library (printer/cairo/cairo_handles.h,
+// platform/linux/linux_glib_handles.h...).
 template <typename T, auto Release>
 using UniqueHandle = std::unique_ptr<T, CDeleter<Release>>;
 

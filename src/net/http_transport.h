@@ -41,7 +41,7 @@ class HttpTransport {
   virtual int Perform(const std::string& url, const Request& request, TlsVersions versions) = 0;
 };
 
-// The HTTP transport of this build (http_transport_curl.cpp on Linux).
+// The HTTP transport of this build (net/curl/curl_http_transport.cpp on Linux, net/winhttp/ on Windows).
 std::unique_ptr<HttpTransport> NewHttpTransport(const TransportSetup& setup, BodySink& body,
                                                 ResponseHeaders& headers);
 

@@ -51,8 +51,8 @@ class RunFolder {
 };
 
 // Removes the working folders of runs that ended without removing them (a run that was killed), after
-// the process groups their journals record are ended (platform/process_group_journal.h) and `undo` has put
-// right each other change they record. A folder whose changes could not all be put right
+// the process groups their journals record are ended (platform/linux/linux_process_group_journal.h) and
+// `undo` has put right each other change they record. A folder whose changes could not all be put right
 // (`undo` returned false or threw) stays for the next start. Folders of live runs, folders of other users
 // and links are never touched; nothing happens when the private temporary folder does not exist yet.
 void SweepEndedRuns(const std::function<bool(const std::string& undo)>& undo);

@@ -13,8 +13,8 @@ namespace korvalen::security {
 
 // What the system's crypto library does for this program; the rest of the layer (file and block sizes,
 // the XML key form, messages, where plain bytes live) is shared by every platform. On Linux the library is
-// OpenSSL (rsa_openssl.cpp, aes_openssl.cpp). Failures throw the layer's errors (security_error.h) with the
-// library's reason appended where it gives one.
+// OpenSSL (openssl/openssl_rsa.cpp, openssl/openssl_aes.cpp). Failures throw the layer's errors
+// (security_error.h) with the library's reason appended where it gives one.
 
 // Overwrites memory that held a secret in a way the compiler cannot leave out.
 void WipeBytes(void* data, std::size_t size) noexcept;

@@ -6,7 +6,7 @@
 #include <future>
 #include <string>
 
-#include "platform/unique_fd.h"
+#include "platform/linux/linux_unique_fd.h"
 
 namespace korvalen::test {
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/unique_fd.h"
+#include "platform/linux/linux_unique_fd.h"
 #include "support/server_process.h"
 
 namespace korvalen::test {

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "platform/system_windows.h"
+#include "platform/windows/windows_system.h"
 #include "support/system_texts.h"
 
 namespace korvalen::test {

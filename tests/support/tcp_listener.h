@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/unique_fd.h"
+#include "platform/linux/linux_unique_fd.h"
 
 namespace korvalen::test {
 

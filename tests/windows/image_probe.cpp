@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/paths.h"
-#include "platform/wide_text_windows.h"
+#include "platform/windows/windows_wide_text.h"
 #include "probe_main.h"
 #include "render/image/free_image_library.h"
 #include "render/image/free_object.h"

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/wide_text_windows.h"
+#include "platform/windows/windows_wide_text.h"
 
 // COM objects end through their own Release, never through a pointer to an interface.
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"

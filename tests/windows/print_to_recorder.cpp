@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/wide_text_windows.h"
+#include "platform/windows/windows_wide_text.h"
 
 int wmain(int argc, wchar_t** argv) {
   const wchar_t* log = _wgetenv(L"KORVALEN_TEST_PRINT_TO_LOG");

@@ -25,7 +25,7 @@
 //                                                             putting it back
 //
 // Failures print the printer layer's message on standard error and end with 1.
-#include "printer/win_spooler.h"
+#include "printer/win/win_spooler.h"
 // The headers below see the plain names that the spooler header takes back from the system's macros.
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +37,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/wide_text_windows.h"
+#include "platform/windows/windows_wide_text.h"
 #include "printer/paper_size.h"
 #include "printer/printer_canvas.h"
 #include "printer/printer_defaults.h"

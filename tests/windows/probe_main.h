@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/wide_text_windows.h"
+#include "platform/windows/windows_wide_text.h"
 
 namespace korvalen::test {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/user_interface.h"
-#include "platform/wide_text_windows.h"
+#include "platform/windows/windows_wide_text.h"
 
 int wmain(int argc, wchar_t** argv) {
   using korvalen::platform::Answer;

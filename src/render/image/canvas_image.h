@@ -45,7 +45,7 @@ struct CompressedPage {
 };
 
 // The pages of a TIFF file that the printer's document can take compressed as they are, without decoding
-// (tiff_pass_through.h); every other page is decoded and drawn.
+// (image/cairo/cairo_tiff_pass_through.h); every other page is decoded and drawn.
 class CompressedPages {
  public:
   virtual ~CompressedPages() = default;

@@ -2,8 +2,8 @@
 // its scans, made before the image library reads it; and whether the file is whole enough to pass on as it
 // is.
 #include "fuzz_support.h"
+#include "render/image/cairo/cairo_jpeg_structure.h"
 #include "render/image/jpeg_frame.h"
-#include "render/image/jpeg_structure.h"
 
 using korvalen::fuzz::Require;
 

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "fuzz_support.h"
+#include "render/image/cairo/cairo_jpeg_structure.h"
+#include "render/image/cairo/cairo_tiff_pass_through.h"
 #include "render/image/image_limits.h"
 #include "render/image/jpeg_frame.h"
-#include "render/image/jpeg_structure.h"
-#include "render/image/tiff_pass_through.h"
 
 using korvalen::fuzz::Require;
 

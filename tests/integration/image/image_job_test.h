@@ -10,7 +10,7 @@
 
 #include "fixtures/pdf/pdf_fixtures.h"
 #include "jobs/print_session.h"
-#include "printer/cups_graphic_printer.h"
+#include "printer/cups/cups_graphic_printer.h"
 #include "support/cups_capture.h"
 #include "support/cups_client.h"
 #include "support/recording_ui.h"

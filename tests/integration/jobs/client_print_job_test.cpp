@@ -6,7 +6,7 @@
 
 #include "common/convert_error.h"
 #include "jobs_test.h"
-#include "platform/unique_fd.h"
+#include "platform/linux/linux_unique_fd.h"
 #include "support/cups_capture.h"
 #include "support/scoped_env.h"
 

@@ -11,8 +11,8 @@
 
 #include "net/user_agent.h"
 #include "platform/console_ui.h"
+#include "platform/linux/linux_unique_fd.h"
 #include "platform/os_version.h"
-#include "platform/unique_fd.h"
 #include "settings/client_version.h"
 #include "support/tcp_listener.h"
 #include "support/windows_program.h"

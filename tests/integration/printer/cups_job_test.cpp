@@ -5,7 +5,7 @@
 
 #include "cups_test.h"
 #include "platform/run_folder.h"
-#include "printer/cups_graphic_printer.h"
+#include "printer/cups/cups_graphic_printer.h"
 #include "printer/paper_size.h"
 #include "printer/printer_canvas.h"
 #include "printer/printer_error.h"

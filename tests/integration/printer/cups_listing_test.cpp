@@ -2,7 +2,7 @@
 #include <cups/cups.h>
 
 #include "cups_test.h"
-#include "printer/cups_printer.h"
+#include "printer/cups/cups_printer.h"
 #include "printer/paper_size.h"
 #include "printer/printer_defaults.h"
 #include "printer/printer_error.h"

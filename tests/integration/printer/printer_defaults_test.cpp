@@ -3,7 +3,7 @@
 #include "printer/printer_defaults.h"
 
 #include "cups_test.h"
-#include "printer/cups_graphic_printer.h"
+#include "printer/cups/cups_graphic_printer.h"
 #include "printer/settings_undo.h"
 #include "support/cups_capture.h"
 

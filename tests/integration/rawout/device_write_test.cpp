@@ -1,7 +1,5 @@
 // A device or printer that takes the connection but stops reading: the write gives up after the stall limit
 // (made short here) instead of hanging the program.
-#include "rawout/device_write.h"
-
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,7 +9,8 @@
 
 #include <memory>
 
-#include "platform/unique_fd.h"
+#include "platform/linux/linux_unique_fd.h"
+#include "rawout/linux/linux_device_write.h"
 #include "support/tcp_listener.h"
 #include "support/temp_dir.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/convert_error.h"
+#include "platform/linux/linux_unique_fd.h"
 #include "platform/progress.h"
-#include "platform/unique_fd.h"
 #include "rawout/copy_prefix.h"
 #include "support/recording_ui.h"
 #include "support/tcp_listener.h"

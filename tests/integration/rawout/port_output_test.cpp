@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "platform/child_process.h"
-#include "platform/unique_fd.h"
+#include "platform/linux/linux_unique_fd.h"
 #include "support/fifo_reader.h"
 #include "support/pty_pair.h"
 #include "support/read_to_end.h"

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 
-#include "platform/unique_fd.h"
-#include "rawout/serial_line.h"
+#include "platform/linux/linux_unique_fd.h"
+#include "rawout/linux/linux_serial_line.h"
 #include "rawout/serial_ports.h"
 #include "support/pty_pair.h"
 #include "support/recording_ui.h"

@@ -16,7 +16,7 @@
 #include "common/base64.h"
 #include "fixtures/pdf/pdf_fixtures.h"
 #include "platform/progress.h"
-#include "printer/cups_graphic_printer.h"
+#include "printer/cups/cups_graphic_printer.h"
 #include "printer/printer_canvas.h"
 #include "render/memory_stream.h"
 #include "render/options_trailer.h"

@@ -7,9 +7,9 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "cups_oracle.h"
 #include "commands/printers_info.h"
-#include "printer/cups_printer.h"
+#include "cups_oracle.h"
+#include "printer/cups/cups_printer.h"
 #include "support/scoped_env.h"
 
 namespace korvalen::test {

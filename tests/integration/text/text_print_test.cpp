@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "jobs/print_session.h"
-#include "printer/cups_graphic_printer.h"
+#include "printer/cups/cups_graphic_printer.h"
 #include "security/rsa_key_pair.h"
 #include "support/cups_capture.h"
 #include "support/cups_client.h"

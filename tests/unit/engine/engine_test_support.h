@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/unique_handle.h"
-#include "printer/cairo_handles.h"
+#include "printer/cairo/cairo_handles.h"
 #include "wpdfwin/fpdf_engine.h"
 
 namespace korvalen::engine::test {

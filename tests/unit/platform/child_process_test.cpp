@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/unique_fd.h"
+#include "platform/linux/linux_unique_fd.h"
 
 namespace korvalen::platform {
 namespace {

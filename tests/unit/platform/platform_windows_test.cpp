@@ -24,13 +24,13 @@
 #include "platform/child_process.h"
 #include "platform/dynamic_library.h"
 #include "platform/entry_point_binding.h"
-#include "platform/internet_zone_windows.h"
 #include "platform/os_version.h"
 #include "platform/paths.h"
 #include "platform/run_folder.h"
-#include "platform/system_windows.h"
 #include "platform/temp_folder.h"
-#include "platform/wide_text_windows.h"
+#include "platform/windows/windows_internet_zone.h"
+#include "platform/windows/windows_system.h"
+#include "platform/windows/windows_wide_text.h"
 #include "support/scoped_variable_windows.h"
 
 namespace korvalen::platform {

@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "platform/child_process.h"
-#include "platform/process_group_journal.h"
-#include "platform/unique_fd.h"
+#include "platform/linux/linux_process_group_journal.h"
+#include "platform/linux/linux_unique_fd.h"
 #include "support/read_to_end.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"

@@ -1,8 +1,6 @@
 // What of the Windows user interface shows without a display: which form the boxes take, the texts handed to
 // the controls, and the arguments as the program reads them from its own command line. The command line and
 // the console form cross a process boundary, so this program starts itself as the child that reads them.
-#include "platform/win32_ui.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <io.h>
@@ -16,7 +14,8 @@
 #include "platform/command_line.h"
 #include "platform/desktop_ui.h"
 #include "platform/user_interface.h"
-#include "platform/wide_text_windows.h"
+#include "platform/windows/windows_ui.h"
+#include "platform/windows/windows_wide_text.h"
 #include "support/scoped_variable_windows.h"
 
 namespace korvalen::platform {

@@ -8,7 +8,7 @@
 #include <regex>
 #include <string>
 
-#include "printer/cairo_handles.h"
+#include "printer/cairo/cairo_handles.h"
 #include "printer/printer_error.h"
 #include "recording_printer.h"
 #include "support/process.h"

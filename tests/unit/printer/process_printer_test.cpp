@@ -1,7 +1,7 @@
 // The process-wide printer object and what the CUPS printer does before it ever talks to cupsd.
 #include <gtest/gtest.h>
 
-#include "printer/cups_printer.h"
+#include "printer/cups/cups_printer.h"
 #include "printer/printer_error.h"
 #include "printer/printer_instance.h"
 #include "recording_printer.h"

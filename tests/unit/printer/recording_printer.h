@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "printer/cairo_canvas.h"
+#include "printer/cairo/cairo_canvas.h"
 #include "printer/printer.h"
 #include "support/thrown_message.h"
 

@@ -1,12 +1,12 @@
 // Where a long text is cut into pieces for shaping: never inside a character or a grapheme, at a space
 // where there is one, and in pieces whose width pango can hold.
-#include "printer/text_pieces.h"
-
 #include <gtest/gtest.h>
 #include <pango/pango.h>
 
 #include <climits>
 #include <string>
+
+#include "printer/cairo/cairo_text_pieces.h"
 
 namespace korvalen::printer {
 namespace {

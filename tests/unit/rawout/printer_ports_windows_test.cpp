@@ -1,11 +1,11 @@
 // The rules on port paths of the Windows build that need no device: which spellings may reach another
 // computer, which kernel names lie on one, and which names are printer ports.
-#include "rawout/printer_ports_windows.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "rawout/windows/windows_printer_ports.h"
 
 namespace korvalen::rawout {
 namespace {

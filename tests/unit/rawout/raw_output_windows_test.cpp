@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/child_process.h"
-#include "platform/system_windows.h"
+#include "platform/windows/windows_system.h"
 #include "rawout/device_channel.h"
 #include "rawout/network_output.h"
 #include "rawout/port_output.h"

@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "render/image/cairo/cairo_gui_bitmap.h"
 #include "render/image/free_image_library.h"
 #include "render/image/free_object.h"
-#include "render/image/gui_bitmap.h"
 #include "support/temp_dir.h"
 
 namespace korvalen::render {

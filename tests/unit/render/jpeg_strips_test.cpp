@@ -1,13 +1,12 @@
 // Joining the JPEG strips of a TIFF page into one file: the layout of the joined file, and the strips that
 // cannot be joined without coding them again. The strips are built segment by segment; only their layout
 // matters here (the print tests decode joined pages).
-#include "render/image/jpeg_strips.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "render/image/cairo/cairo_jpeg_strips.h"
 #include "support/byte_string.h"
 
 namespace korvalen::render {

@@ -1,11 +1,10 @@
 // Which JPEG files are whole enough to be handed on as they are: the tables, frame, scans and end a decoder
 // needs, judged from the marker segments.
-#include "render/image/jpeg_structure.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "render/image/cairo/cairo_jpeg_structure.h"
 #include "support/byte_string.h"
 
 namespace korvalen::render {

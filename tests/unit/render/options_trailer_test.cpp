@@ -11,7 +11,7 @@
 #include "common/base64.h"
 #include "common/convert_error.h"
 #include "render/pdf/pdf_options.h"
-#include "security/openssl_key.h"
+#include "security/openssl/openssl_key.h"
 #include "security/rsa_key_pair.h"
 #include "support/job_container.h"
 #include "support/recording_ui.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fixtures/pdf/pdf_fixtures.h"
-#include "printer/cairo_handles.h"
+#include "printer/cairo/cairo_handles.h"
 #include "render/pdf/pdf_exception.h"
 #include "support/process.h"
 #include "support/temp_dir.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "security/bcrypt_error.h"
-#include "security/bcrypt_key.h"
+#include "security/bcrypt/bcrypt_error.h"
+#include "security/bcrypt/bcrypt_key.h"
 #include "security/crypto_provider.h"
 #include "security/security_error.h"
 

@@ -1,0 +1,27 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/linux/linux_unique_fd.h"
+#include "platform/own_file.h"
+
+namespace korvalen::platform {
+
+OwnFile::OwnFile(const std::filesystem::path& file)
+    : handle_(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600)) {
+  if (handle_ < 0) throw std::runtime_error(std::strerror(errno));
+}
+
+OwnFile::~OwnFile() {
+  ::close(static_cast<int>(handle_));
+}
+
+void OwnFile::Write(std::string_view bytes) {
+  if (!WriteFull(static_cast<int>(handle_), bytes.data(), bytes.size()))
+    throw std::runtime_error(std::strerror(errno));
+}
+
+}  // namespace korvalen::platform
