@@ -64,8 +64,8 @@ class CairoDocument final : public EngineDocument {
   // A content stream of the structure holding `content`: pages that draw alike (every sheet of a job that
   // places one page the same way) share one stream, written and compressed once.
   QPDFObjectHandle ContentStream(std::string content);
-  // The drawing of pages that share one content stream, made into a form once (page_import.cpp); null when
-  // none is kept under `key` yet.
+  // The drawing of pages that share one content stream, made into a form once (cairo_page_import.cpp); null
+  // when none is kept under `key` yet.
   QPDFObjectHandle SharedDrawingForm(const std::string& key) const;
   void KeepSharedDrawingForm(const std::string& key, QPDFObjectHandle form);
 

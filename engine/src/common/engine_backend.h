@@ -7,7 +7,7 @@
 
 namespace korvalen::engine {
 
-// What the one engine that the library is built with gives the shared entry points (entry_points.cpp).
+// What the one engine that the library is built with gives the shared entry points (common/entry_points.cpp).
 
 // FPDF_InitLibrary and FPDF_DestroyLibrary: the engine's library-wide state, if it keeps any.
 void StartEngine();
