@@ -1,9 +1,9 @@
-#include "pdf_number.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "cairo/cairo_pdf_number.h"
 
 namespace korvalen::engine {
 namespace {
