@@ -3,14 +3,30 @@
 # The Windows program is cross-built first (build-win) and tested under Wine: its own tests, and the Linux
 # suite's runs of the real program against it. With CI=true (or --sanitize) the whole suite runs a second
 # time under AddressSanitizer+UBSan; with CI=true (or --fuzz) every fuzz target of tests/fuzz then runs for
-# FUZZ_SECONDS (30) each.
+# FUZZ_SECONDS (30) each. --quick is the loop while changing code: only the Linux build's unit tests
+# (ctest -L unit), without the Windows build, the sanitizers or the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 sanitize=false
 fuzz=false
-[[ "${CI:-}" == true || "${1:-}" == --sanitize ]] && sanitize=true
-[[ "${CI:-}" == true || "${1:-}" == --fuzz ]] && fuzz=true
+quick=false
+[[ "${CI:-}" == true ]] && sanitize=true && fuzz=true
+for arg in "$@"; do
+  case "$arg" in
+    --sanitize) sanitize=true ;;
+    --fuzz) fuzz=true ;;
+    --quick) quick=true ;;
+    *)
+      echo "usage: ./test.sh [--quick | --sanitize | --fuzz]" >&2
+      exit 2
+      ;;
+  esac
+done
+if $quick && { $sanitize || $fuzz; }; then
+  echo "test.sh: --quick runs the unit tests only; it goes with neither --sanitize, --fuzz nor CI=true" >&2
+  exit 2
+fi
 
 # Each stage's wall time, printed at the end whichever way the run ends.
 timings=()
@@ -22,7 +38,6 @@ stage() {
 }
 trap 'printf "%s\n" "Stage times:" "${timings[@]}"' EXIT
 
-stage "packages" scripts/install-deps.sh --office --windows
 root=$PWD
 # shellcheck source=scripts/compiler-cache.sh
 . scripts/compiler-cache.sh
@@ -37,6 +52,22 @@ build_suite() {
 test_suite() {
   ctest --test-dir "$1" -j"$jobs" --output-on-failure --timeout 600
 }
+
+# Only the unit test programs (and the program, which some of them start) are built, so that a change
+# relinks no integration suite.
+build_unit_tests() {
+  cmake -S . -B build -DKORVALEN_WERROR=ON
+  cmake --build build -j"$jobs" --target korvalen_unit_test_programs
+}
+
+if $quick; then
+  stage "packages" scripts/install-deps.sh
+  stage "Linux build of the unit tests" build_unit_tests
+  stage "unit tests" ctest --test-dir build -L unit -j"$jobs" --output-on-failure --timeout 600
+  exit 0
+fi
+
+stage "packages" scripts/install-deps.sh --office --windows
 
 stage "Windows build" scripts/build-windows.sh build-win
 stage "Linux build" build_suite build -DKORVALEN_WINDOWS_BUILD="$PWD/build-win"

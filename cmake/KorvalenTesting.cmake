@@ -5,6 +5,10 @@
 # stops after them. WINDOWS_PROGRAM runs the real program of the Windows build (KORVALEN_WINDOWS_BUILD)
 # under Wine instead of this build's (tests/support/windows_program.h); its tests share one prefix, so they
 # run one at a time.
+#
+# Each test carries one CTest label, for `ctest -L`: `unit` (a program of tests/unit), `integration` (a
+# program of tests/integration on this build's program and real parts), `wine` (a WINDOWS_PROGRAM). The
+# Windows build's suite is all `wine`, the package installed on the machine `system`.
 function(korvalen_add_tests name)
   cmake_parse_arguments(ARG "NEEDS_TESTENV;WINDOWS_PROGRAM" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -14,7 +18,15 @@ function(korvalen_add_tests name)
     KORVALEN_BIN_DIR=${PROJECT_BINARY_DIR}/bin
     KORVALEN_SOURCE_DIR=${PROJECT_SOURCE_DIR}
     KORVALEN_TESTENV=${PROJECT_BINARY_DIR}/testenv)
-  set(_props TIMEOUT 300)
+  string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/tests/unit/" _in_unit)
+  if(ARG_WINDOWS_PROGRAM)
+    set(_label wine)
+  elseif(_in_unit EQUAL 0)
+    set(_label unit)
+  else()
+    set(_label integration)
+  endif()
+  set(_props TIMEOUT 300 LABELS ${_label})
   set(_prefix "")
   # The cupsd's queues and saved options are shared by every suite; a Windows program's tests also share
   # one Wine prefix.
@@ -39,4 +51,7 @@ function(korvalen_add_tests name)
     "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${_env}]==] ${_lock_property})\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_env_file})
   add_dependencies(${name} korvalen korvalen_gtk)
+  if(_label STREQUAL "unit")
+    add_dependencies(korvalen_unit_test_programs ${name})
+  endif()
 endfunction()

@@ -4,10 +4,10 @@
 #include <cctype>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "support/cups_jobs.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace korvalen::test {
 namespace {
@@ -93,19 +93,17 @@ std::vector<CapturedJob> CaptureFolder::NewOnceDrained() const {
 }
 
 std::vector<CapturedJob> CaptureFolder::WaitForNew(size_t count, std::chrono::milliseconds timeout) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
   std::vector<std::filesystem::path> files;
-  while ((files = NewFiles()).size() < count) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      std::string message = "waited " + std::to_string(timeout.count()) + " ms for " + std::to_string(count) +
-                            " new job(s) in " + folder_.string() + ", got " + std::to_string(files.size());
-      for (const auto& file : files) message += "\n  " + file.filename().string();
-      if (!log_for_errors_.empty())
-        message += "\n--- end of " + log_for_errors_.string() + " ---\n" + LastLines(log_for_errors_, 20);
-      throw std::runtime_error(message);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  WaitUntil([&] { return (files = NewFiles()).size() >= count; }, timeout,
+            std::to_string(count) + " new job(s) in " + folder_.string(),
+            [&] {
+              std::string message = "got " + std::to_string(files.size());
+              for (const auto& file : files) message += "\n  " + file.filename().string();
+              if (!log_for_errors_.empty())
+                message +=
+                    "\n--- end of " + log_for_errors_.string() + " ---\n" + LastLines(log_for_errors_, 20);
+              return message;
+            });
   files.resize(count);
   std::vector<CapturedJob> jobs;
   for (const auto& file : files) {

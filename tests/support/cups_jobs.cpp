@@ -5,10 +5,10 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/test_env.h"
+#include "support/wait_until.h"
 
 namespace korvalen::test {
 namespace {
@@ -111,19 +111,17 @@ std::string OpenJobs(IppServer& server) {
 }  // namespace
 
 void WaitForQueuesToDrain(const TestEnv& env, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
   IppServer cupsd = Cupsd(env);
   IppServer printer = EverywherePrinter(env);
-  for (;;) {
-    // cupsd first: once it holds no job, no new one can reach the printer behind it.
-    std::string open = OpenJobs(cupsd);
-    if (open.empty()) open = OpenJobs(printer);
-    if (open.empty()) return;
-    if (std::chrono::steady_clock::now() > deadline)
-      throw std::runtime_error("waited " + std::to_string(timeout.count()) +
-                               " ms for the print queues to drain; still open:" + open);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  std::string open;
+  WaitUntil(
+      [&] {
+        // cupsd first: once it holds no job, no new one can reach the printer behind it.
+        open = OpenJobs(cupsd);
+        if (open.empty()) open = OpenJobs(printer);
+        return open.empty();
+      },
+      timeout, "the print queues to drain", [&] { return "still open:" + open; });
 }
 
 int CompletedJobCount(const TestEnv& env, std::string_view queue) {

@@ -10,26 +10,11 @@
 namespace korvalen::security::test {
 
 using korvalen::test::ReadFile;
-using korvalen::test::RunServerSideTool;
+using korvalen::test::RunTool;
 using korvalen::test::TempDir;
 using korvalen::test::ToolResult;
+using korvalen::test::TryTool;
 using korvalen::test::WriteFile;
-
-ToolRun TryTool(const std::vector<std::string>& argv) {
-  ToolResult result = RunServerSideTool(argv);
-  if (result.exit_code < 0) throw std::runtime_error(argv[0] + " did not finish: " + result.err);
-  return {result.exit_code, std::move(result.out)};
-}
-
-std::string Tool(const std::vector<std::string>& argv) {
-  ToolResult result = RunServerSideTool(argv);
-  if (result.exit_code != 0) {
-    std::string command;
-    for (const auto& word : argv) command += word + " ";
-    throw std::runtime_error("server-side tool failed: " + command + "\n" + result.err);
-  }
-  return result.out;
-}
 
 std::string OpenSsl(const std::vector<std::string>& arguments, const std::string& input) {
   TempDir dir;
@@ -37,15 +22,15 @@ std::string OpenSsl(const std::vector<std::string>& arguments, const std::string
   std::vector<std::string> argv = {"openssl"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   argv.insert(argv.end(), {"-in", (dir / "in").string(), "-out", (dir / "out").string()});
-  Tool(argv);
+  RunTool(argv);
   return ReadFile(dir / "out");
 }
 
 Server::Server(const std::string& public_key_text) {
   WriteFile(dir_ / "client-key.xml", public_key_text);
   public_pem_ = (dir_ / "client-key.pem").string();
-  WriteFile(public_pem_, Tool({"/usr/bin/python3", KORVALEN_SERVER_SIDE_SCRIPT, "public-pem",
-                               (dir_ / "client-key.xml").string()}));
+  WriteFile(public_pem_, RunTool({"/usr/bin/python3", KORVALEN_SERVER_SIDE_SCRIPT, "public-pem",
+                                  (dir_ / "client-key.xml").string()}));
 }
 
 std::string Server::EncryptBlock(std::string_view plain) const {
@@ -85,19 +70,19 @@ std::string JobFileEncryption::Encrypt(const std::string& plain) const {
 }
 
 SigningKeyFiles::SigningKeyFiles(const std::vector<std::string>& xml_options) {
-  Tool({"openssl", "genrsa", "-out", pem().string(), "1024"});
-  Tool({"openssl", "pkey", "-in", pem().string(), "-pubout", "-out", public_pem().string()});
+  RunTool({"openssl", "genrsa", "-out", pem().string(), "1024"});
+  RunTool({"openssl", "pkey", "-in", pem().string(), "-pubout", "-out", public_pem().string()});
   std::vector<std::string> argv = {"/usr/bin/python3", KORVALEN_SERVER_SIDE_SCRIPT, "signing-key",
                                    pem().string()};
   argv.insert(argv.end(), xml_options.begin(), xml_options.end());
-  WriteFile(xml(), Tool(argv));
+  WriteFile(xml(), RunTool(argv));
 }
 
 bool SigningKeyFiles::Verifies(const std::string& text, const std::string& signature_base64) const {
   WriteFile(dir_ / "text", text);
   WriteFile(dir_ / "signature", OpenSsl({"base64", "-d", "-A"}, signature_base64));
-  const ToolRun run = TryTool({"openssl", "dgst", "-sha1", "-verify", public_pem().string(), "-signature",
-                               (dir_ / "signature").string(), (dir_ / "text").string()});
+  const ToolResult run = TryTool({"openssl", "dgst", "-sha1", "-verify", public_pem().string(), "-signature",
+                                  (dir_ / "signature").string(), (dir_ / "text").string()});
   return run.exit_code == 0 && run.out == "Verified OK\n";
 }
 
@@ -136,7 +121,7 @@ std::string Hex(std::string_view bytes) {
 }
 
 std::string QueryValue(const std::string& encoded) {
-  return Tool({"/usr/bin/python3", KORVALEN_SERVER_SIDE_SCRIPT, "unquote", encoded});
+  return RunTool({"/usr/bin/python3", KORVALEN_SERVER_SIDE_SCRIPT, "unquote", encoded});
 }
 
 std::string SampleBytes(size_t size, unsigned seed) {

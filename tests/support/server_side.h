@@ -11,20 +11,9 @@
 
 namespace korvalen::security::test {
 
-// Runs one of the independent tools (openssl, Debian's python3 with the server-side script) without a
-// shell and returns its standard output; a failing tool throws with its standard error.
-std::string Tool(const std::vector<std::string>& argv);
-
 // `openssl <arguments> -in <file holding input> -out <file>` and the bytes it wrote. Data goes through
 // files, not pipes, so that large inputs cannot stall the tool and the test against each other.
 std::string OpenSsl(const std::vector<std::string>& arguments, const std::string& input);
-
-// The result of a tool whose failure is part of the test.
-struct ToolRun {
-  int exit_code = -1;
-  std::string out;
-};
-ToolRun TryTool(const std::vector<std::string>& argv);
 
 // The server's half of an encrypted download, built only from openssl and the Python script beside this
 // file: it takes the public-key text the client sent and encrypts values for it.

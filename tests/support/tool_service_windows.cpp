@@ -132,12 +132,16 @@ void ToolServiceConnection::Finish() {
   }
 }
 
-ToolResult RunServerSideTool(const std::vector<std::string>& argv) {
+ToolResult TryTool(const std::vector<std::string>& argv, const ToolEnvironment& env) {
+  if (!env.empty())
+    throw std::logic_error("the tool service runs " + argv[0] + " in its own environment only");
   ToolServiceConnection service;
   std::vector<std::string> items = {""};  // nothing on standard input
   items.insert(items.end(), argv.begin(), argv.end());
   std::vector<std::string> answer = service.Ask("run", items, std::chrono::seconds(150));
-  return {std::stoi(answer[0]), std::move(answer[1]), std::move(answer[2])};
+  const int exit_code = std::stoi(answer[0]);  // below 0: refused, killed or timed out on the Linux side
+  if (exit_code < 0) throw std::runtime_error(argv[0] + " did not finish: " + answer[2]);
+  return {exit_code, std::move(answer[1]), std::move(answer[2])};
 }
 
 struct ServerProcess::Running {

@@ -8,7 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
+
+#include "support/wait_until.h"
 
 namespace korvalen::test {
 namespace {
@@ -44,7 +45,8 @@ VirtualDisplay::VirtualDisplay() {
       // test's short xdotool runs and the program take turns being that client.
       std::vector<std::string>{"Xvfb", name_, "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
       BaseEnvironment());
-  for (int i = 0; i < 200 && !Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  WaitUntil([this] { return Ready(); }, std::chrono::seconds(10),
+            "Xvfb to take connections on display " + name_);
 }
 
 VirtualDisplay::~VirtualDisplay() {

@@ -13,13 +13,13 @@ namespace korvalen::test {
 // A private X server (Xvfb) for one test, driven with xdotool; ended when the object ends.
 class VirtualDisplay {
  public:
+  // Returns once the server takes connections; throws when it does not.
   VirtualDisplay();
   // Ends the server with SIGTERM and waits for it, so that it removes its lock file and socket.
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
-  bool Ready() const;
   // Runs a program (xdotool, import...) on this display.
   ProcessResult Run(const std::vector<std::string>& argv,
                     std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
@@ -35,6 +35,8 @@ class VirtualDisplay {
   bool ClickFromBottomRight(const std::string& window, int from_right, int from_bottom) const;
 
  private:
+  bool Ready() const;
+
   std::string name_;
   std::unique_ptr<BackgroundProcess> server_;
 };

@@ -5,10 +5,20 @@
 #
 # The prefix lives in <wine folder>/prefix; its wine server stays up for a while after the last program, so
 # that each test program starts in a tenth of a second instead of a second.
+#
+# Every run keeps a log, <wine folder>/logs/<program>-<pid>.log: what Wine said while the prefix, its server
+# and the desktop were readied, then Wine's own messages (its errors: WINEDEBUG, err+all unless set) and
+# the program's standard error, which also goes on to the caller as before, without Wine's lines. When the
+# program ends with a status that is none of the programs' own (0, 1, 2: so a start failure, a crash or a
+# kill), the end of the log follows on standard error: a program that cannot start is never silent.
 set -euo pipefail
+here=$(dirname "$(realpath "$0")")
 folder=$(realpath -m "$1")
 shift
-export WINEPREFIX=$folder/prefix WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$folder/prefix WINEDEBUG=${WINEDEBUG:--all,err+all} WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$folder/logs"
+log=$folder/logs/$(basename "$1")-$$.log
+: >"$log"
 # Wine would otherwise offer to install its own .NET and browser engines, and look for a display: only a test
 # that shows boxes names one (KORVALEN_WINE_DISPLAY).
 unset DISPLAY WAYLAND_DISPLAY
@@ -29,7 +39,7 @@ without_descriptors() {
   (
     close_descriptors
     exec "$@"
-  ) </dev/null >/dev/null 2>&1
+  ) </dev/null >>"$log" 2>&1
 }
 if [[ ! -f $WINEPREFIX/.korvalen-ready ]]; then
   mkdir -p "$folder"
@@ -65,6 +75,16 @@ if [[ -f $folder/servers.env ]]; then source "$folder/servers.env"; fi
 # keeper program with no descriptors stays on the desktop for two minutes (tests/windows/desktop_keeper.cpp);
 # a new one starts before the last is one minute old, so the desktop lives while programs keep coming. The
 # keeper is built beside the test programs of the same build.
+#
+# A keeper that the system has not reaped yet (a zombie: the init of a container may take seconds), or a
+# process that took the number of one that ended, answers kill -0 as a live keeper would; then no keeper
+# kept the desktop, which closed between two programs, and a program that came just then could find none.
+running() {
+  [[ $(ps -o stat= -p "$1" 2>/dev/null) == [^Z]* ]]
+}
+keeper_running() {
+  running "$1" && grep -qa korvalen-desktop-keeper "/proc/$1/cmdline" 2>/dev/null
+}
 keep_desktop() {
   local keeper pid started now
   keeper="$(dirname "$1")/../tests/korvalen-desktop-keeper.exe"
@@ -72,7 +92,7 @@ keep_desktop() {
   exec 8>"$folder/keeper.lock"
   flock 8
   now=$(date +%s)
-  if read -r pid started 2>/dev/null <"$folder/keeper" && kill -0 "$pid" 2>/dev/null &&
+  if read -r pid started 2>/dev/null <"$folder/keeper" && keeper_running "$pid" &&
     ((now - started < 60)); then
     exec 8>&-
     return 0
@@ -81,14 +101,37 @@ keep_desktop() {
   (
     close_descriptors
     exec setsid wine "$keeper" 120 "Z:${folder//\//\\}\\keeper.ready"
-  ) </dev/null >/dev/null 2>&1 &
+  ) </dev/null >>"$log" 2>&1 &
   pid=$!
   echo "$pid $now" >"$folder/keeper"
   for _ in $(seq 100); do
-    if [[ -f $folder/keeper.ready ]] || ! kill -0 "$pid" 2>/dev/null; then break; fi
+    if [[ -f $folder/keeper.ready ]] || ! running "$pid"; then break; fi
     sleep 0.1
   done
   exec 8>&-
+}
+# The program itself, its standard error through wine_stderr.py (see the top).
+run_program() {
+  local status=0 splitter
+  keep_desktop "$1"
+  echo "--- $* ---" >>"$log"
+  exec 7> >(exec /usr/bin/python3 -SE "$here/wine_stderr.py" "$log")
+  splitter=$!
+  wine "$@" 2>&7 7>&- || status=$?
+  exec 7>&-
+  # Until the log is complete; a process the program left behind with its standard error may hold the
+  # splitter's input for longer, and the log is then as complete as the program's own part of it.
+  for _ in $(seq 50); do
+    if ! running "$splitter"; then break; fi
+    sleep 0.02
+  done
+  if ((status > 2)); then
+    {
+      echo "wine-run.sh: $(basename "$1") ended with status $status; the end of its Wine log $log:"
+      tail -n 30 "$log"
+    } >&2
+  fi
+  exit "$status"
 }
 display=none
 if [[ -n ${DISPLAY:-} ]]; then
@@ -97,8 +140,7 @@ if [[ -n ${DISPLAY:-} ]]; then
 fi
 if ! without_descriptors wineserver -p30; then
   if [[ "$(cat "$folder/server-display" 2>/dev/null)" == "$display" ]]; then
-    keep_desktop "$1"
-    exec wine "$@"
+    run_program "$@"
   fi
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
@@ -106,6 +148,7 @@ if ! without_descriptors wineserver -p30; then
 fi
 echo "$display" >"$folder/server-display.new"
 mv -f "$folder/server-display.new" "$folder/server-display"
+# A keeper of the server before is gone with it.
+rm -f "$folder/keeper"
 without_descriptors wine cmd /c exit || true
-keep_desktop "$1"
-exec wine "$@"
+run_program "$@"

@@ -61,7 +61,6 @@ class PrintJobOnDisplay : public testing::Test {
 };
 
 TEST_F(PrintJobOnDisplay, ThePrintDialogChoosesThePrinterAndTheCopies) {
-  ASSERT_TRUE(display_.Ready()) << "Xvfb did not come up";
   const std::vector<std::string> printers = PrinterOrder();
   ASSERT_GE(printers.size(), 2u);
   const std::string chosen = printers.back();  // not the one the dialog starts with
@@ -92,7 +91,6 @@ TEST_F(PrintJobOnDisplay, ThePrintDialogChoosesThePrinterAndTheCopies) {
 }
 
 TEST_F(PrintJobOnDisplay, ACopyThatFindsNoPrinterIsReportedAndTheOthersStillGo) {
-  ASSERT_TRUE(display_.Ready()) << "Xvfb did not come up";
   const int port = ClosedPort();  // the first copy is refused
   auto program = Start("PCC=3|^XAcopy^XZ", PrinterRecord(4, "127.0.0.1||" + std::to_string(port)));
   const std::string box = display_.WaitForWindow("Korvalen Error");
@@ -110,7 +108,6 @@ TEST_F(PrintJobOnDisplay, ACopyThatFindsNoPrinterIsReportedAndTheOthersStillGo) 
 // the run at once, with the status of a cancelled run, no error box and nothing printed, whether it is
 // clicked or, once the user has switched to the window, pressed from the keyboard.
 TEST_F(PrintJobOnDisplay, ASlowDownloadShowsItsProgressAndCancelStopsIt) {
-  ASSERT_TRUE(display_.Ready()) << "Xvfb did not come up";
   const struct Case {
     const char* name;
     std::vector<std::string> keys;  // none: Cancel is clicked
@@ -138,7 +135,6 @@ TEST_F(PrintJobOnDisplay, ASlowDownloadShowsItsProgressAndCancelStopsIt) {
 // closes the connection, ends the run with the status of a cancelled run, and leaves nothing of the run's
 // job files behind; the document printed before stays printed.
 TEST_F(PrintJobOnDisplay, APrinterThatKeepsTheJobWaitingCanBeCancelled) {
-  ASSERT_TRUE(display_.Ready()) << "Xvfb did not come up";
   CaptureFolder office(env_, "office-600");
   TcpListener printer;
   auto held = std::async(std::launch::async, [&printer] { return printer.Accept(); });

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <filesystem>
 #include <sstream>
-#include <thread>
 
 #include "common/base64.h"
 #include "fixtures/pdf/pdf_fixtures.h"
@@ -20,6 +19,7 @@
 #include "support/tcp_listener.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
+#include "support/wait_until.h"
 #include "support/windows_program.h"
 
 namespace korvalen::test {
@@ -504,10 +504,12 @@ TEST_F(WindowsPrintJob, AFileOfAnotherTypeGoesToItsAssociatedProgramOncePerCopy)
   EXPECT_EQ(run.exit_code, 0);
   // The shell does not wait for the program.
   std::string lines;
-  for (int tries = 0; tries < 200 && std::count(lines.begin(), lines.end(), '\n') < 3; ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (std::filesystem::exists(log)) lines = ReadFile(log);
-  }
+  WaitUntil(
+      [&] {
+        if (std::filesystem::exists(log)) lines = ReadFile(log);
+        return std::count(lines.begin(), lines.end(), '\n') >= 3;
+      },
+      std::chrono::seconds(20), "three lines from the print-to recorder", [&] { return "got:\n" + lines; });
   std::string expected;
   for (int copy = 0; copy < 3; ++copy) expected += "note.kvprint|office-600|2|readable\n";
   EXPECT_EQ(lines, expected);
@@ -549,10 +551,12 @@ TEST_F(WindowsPrintJob, ProgramsScriptsShortcutsAndInstallersAreNeverHandedToThe
   RegisterPrintToRecorder(".kvprint");
   EXPECT_EQ(Print(SingleJob("qvbPF:after.kvprint|some bytes", PrinterRecord(1, "office-600"))).exit_code, 0);
   std::string lines;
-  for (int tries = 0; tries < 200 && lines.find('\n') == std::string::npos; ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (std::filesystem::exists(log)) lines = ReadFile(log);
-  }
+  WaitUntil(
+      [&] {
+        if (std::filesystem::exists(log)) lines = ReadFile(log);
+        return lines.find('\n') != std::string::npos;
+      },
+      std::chrono::seconds(20), "a line from the print-to recorder");
   EXPECT_EQ(lines, "after.kvprint|office-600|2|readable\n");
   EXPECT_FALSE(std::filesystem::exists(temp_ / "script-ran"));
 }

@@ -3,6 +3,7 @@
 // and processor time.
 #include "hostile_fixture.h"
 #include "support/job_server.h"
+#include "support/tool_run.h"
 
 namespace fs = std::filesystem;
 
@@ -12,15 +13,6 @@ namespace {
 using testing::HasSubstr;
 
 constexpr unsigned char kPrinter = 1;
-
-// The output of a tool of the system, which must succeed.
-std::string Tool(const std::vector<std::string>& argv) {
-  ProcessOptions options;
-  options.env = BaseEnvironment();
-  const ProcessResult result = RunProcess(argv, options);
-  EXPECT_EQ(result.exit_code, 0) << argv[0] << ": " << result.err;
-  return result.out;
-}
 
 // A job of one file, served from a file of its own: a body of megabytes does not go through the script.
 class HostileDocument : public Hostile {
@@ -53,13 +45,14 @@ TEST_F(HostileDocument, ATextLineOfMegabytesPrintsInMemoryNearItsSize) {
 #endif
   EXPECT_LT(r.max_rss_kib, kMaxRssKib);
   const std::vector<CapturedJob> jobs = capture.WaitForNew(1);
-  EXPECT_THAT(Tool({"pdftotext", "-l", "1", jobs.at(0).file.string(), "-"}), HasSubstr(std::string(80, 'x')));
+  EXPECT_THAT(RunTool({"pdftotext", "-l", "1", jobs.at(0).file.string(), "-"}),
+              HasSubstr(std::string(80, 'x')));
 }
 
 TEST_F(HostileDocument, AJpegThatRepeatsItsScansIsRefusedBeforeItIsDecoded) {
   const fs::path made = files_ / "flat.jpg";
-  Tool({fs::exists("/usr/bin/convert") ? "/usr/bin/convert" : "convert", "-size", "4000x4000", "xc:gray60",
-        "-interlace", "JPEG", made.string()});
+  RunTool({fs::exists("/usr/bin/convert") ? "/usr/bin/convert" : "convert", "-size", "4000x4000", "xc:gray60",
+           "-interlace", "JPEG", made.string()});
   const std::string jpeg = ReadFile(made);
   // The last scan runs from its marker to the end of image; 5000 of them are decoded over the whole image
   // each, for about a minute of processor time.

@@ -9,7 +9,6 @@
 #include <future>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/base64.h"
@@ -22,6 +21,7 @@
 #include "support/pty_pair.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
+#include "support/wait_until.h"
 
 namespace korvalen::test {
 namespace {
@@ -235,13 +235,9 @@ TEST_F(ProgramRuns, TheNextStartEndsTheOfficeSuiteOfAKilledRun) {
   // The suite and its bridge carry the name of the pipe between them, which holds the run's process id.
   const std::string marker = "korvalen-" + std::to_string(run.pid()) + "-";
   const std::vector<std::string> started = {"oosplash", "python3", "soffice.bin"};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
   // Killed once the suite is up and has made its temporary files.
-  while ((Names(RunningWith(marker)) != started || SuiteTempFiles().empty()) &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_EQ(Names(RunningWith(marker)), started);
-  ASSERT_NE(SuiteTempFiles(), std::vector<std::string>{});
+  WaitUntil([&] { return Names(RunningWith(marker)) == started && !SuiteTempFiles().empty(); },
+            std::chrono::minutes(2), "the office suite of the run to start and make its temporary files");
   ASSERT_EQ(::kill(static_cast<pid_t>(run.pid()), SIGKILL), 0);
   ASSERT_EQ(run.Wait(std::chrono::seconds(60)), -1);
   std::vector<std::string> left = Names(RunningWith(marker));

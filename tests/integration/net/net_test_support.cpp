@@ -7,7 +7,6 @@
 #include <chrono>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "net/user_agent.h"
 #include "platform/console_ui.h"
@@ -15,6 +14,7 @@
 #include "platform/os_version.h"
 #include "settings/client_version.h"
 #include "support/tcp_listener.h"
+#include "support/wait_until.h"
 #include "support/windows_program.h"
 
 namespace korvalen::test {
@@ -156,11 +156,9 @@ Tinyproxy::Tinyproxy(std::string user, std::string password) {
   process_ = std::make_unique<ServerProcess>(
       std::vector<std::string>{"/usr/bin/tinyproxy", "-d", "-c", (dir_ / "tinyproxy.conf").string()},
       BaseEnvironment(), dir_ / "tinyproxy.err");
-  for (int tries = 0; !Accepts(port_); ++tries) {
-    if (tries == 200)
-      throw std::runtime_error("tinyproxy did not start:\n" + ReadFile(dir_ / "tinyproxy.err"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  WaitUntil([this] { return Accepts(port_); }, std::chrono::seconds(10),
+            "tinyproxy to take connections on port " + std::to_string(port_),
+            [this] { return "--- tinyproxy.err ---\n" + ReadFile(dir_ / "tinyproxy.err"); });
 }
 
 }  // namespace korvalen::test

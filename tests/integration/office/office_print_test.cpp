@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/base64.h"
@@ -33,6 +32,8 @@
 #include "support/server_side.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
+#include "support/tool_run.h"
+#include "support/wait_until.h"
 
 namespace korvalen::render {
 namespace {
@@ -42,14 +43,11 @@ using korvalen::test::TempDir;
 
 constexpr char kQueue[] = "office-600";
 
+// A tool run against the shared cupsd with this process's home, as libcups here sees them.
 std::string RunChecked(const std::vector<std::string>& argv) {
-  korvalen::test::ProcessOptions options;
-  options.env = korvalen::test::BaseEnvironment();
-  for (const char* name : {"CUPS_SERVER", "HOME"}) options.env[name] = std::getenv(name);
-  options.timeout = std::chrono::minutes(5);
-  const korvalen::test::ProcessResult result = korvalen::test::RunProcess(argv, options);
-  if (result.exit_code != 0) throw std::runtime_error(argv[0] + " failed: " + result.err);
-  return result.out;
+  korvalen::test::ToolEnvironment env = korvalen::test::BaseEnvironment();
+  for (const char* name : {"CUPS_SERVER", "HOME"}) env[name] = std::getenv(name);
+  return korvalen::test::RunTool(argv, env);
 }
 
 // The sockets LibreOffice makes in the shared temp folder for the pipe we named; a suite that was killed
@@ -356,14 +354,13 @@ TEST(OfficeProcessTest, ASuiteThatDoesNotAnswerIsEndedWithItsChildren) {
                EOfficeUnavailable);
   const int child = std::stoi(korvalen::test::ReadFile(folder.path() / "child"));
   // Killed with its process group; the orphaned child is reaped by init soon after.
-  bool gone = false;
-  for (int attempt = 0; attempt < 100 && !gone; ++attempt) {
-    gone = ::kill(child, 0) != 0 ||
-           korvalen::test::ReadFile("/proc/" + std::to_string(child) + "/stat").find(") Z ") !=
-               std::string::npos;
-    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(gone);
+  korvalen::test::WaitUntil(
+      [&] {
+        return ::kill(child, 0) != 0 ||
+               korvalen::test::ReadFile("/proc/" + std::to_string(child) + "/stat").find(") Z ") !=
+                   std::string::npos;
+      },
+      std::chrono::seconds(5), "the stand-in's child " + std::to_string(child) + " to end");
 }
 
 }  // namespace

@@ -21,13 +21,6 @@ std::filesystem::path OfficePpd() {
   return korvalen::test::TestsDir() / "fixtures/office-600.ppd";
 }
 
-korvalen::test::ProcessResult Run(const std::vector<std::string>& argv) {
-  korvalen::test::ProcessOptions options;
-  options.env = korvalen::test::BaseEnvironment();
-  options.timeout = std::chrono::seconds(60);
-  return korvalen::test::RunProcess(argv, options);
-}
-
 }  // namespace
 
 void CupsTest::SetUpTestSuite() {
@@ -48,13 +41,11 @@ std::filesystem::path CupsTest::Home() {
   return State()->home();
 }
 
-korvalen::test::ProcessResult CupsTest::Cups(const std::vector<std::string>& argv) {
-  korvalen::test::ProcessOptions options;
-  options.env = korvalen::test::BaseEnvironment();
-  options.env["CUPS_SERVER"] = Env().CupsServer();
-  options.env["HOME"] = Home().string();
-  options.timeout = std::chrono::seconds(60);
-  return korvalen::test::RunProcess(argv, options);
+korvalen::test::ToolResult CupsTest::Cups(const std::vector<std::string>& argv) {
+  korvalen::test::ToolEnvironment env = korvalen::test::BaseEnvironment();
+  env["CUPS_SERVER"] = Env().CupsServer();
+  env["HOME"] = Home().string();
+  return korvalen::test::TryTool(argv, env);
 }
 
 TestQueue::TestQueue(std::string name, const std::string& model, const std::vector<std::string>& extra)
@@ -83,12 +74,12 @@ std::filesystem::path OfficePpdWith(const korvalen::test::TempDir& dir, const st
 }
 
 std::string PdfText(const std::filesystem::path& pdf) {
-  return Run({"pdftotext", pdf.string(), "-"}).out;
+  return korvalen::test::RunTool({"pdftotext", pdf.string(), "-"});
 }
 
 std::string PdfPageSize(const std::filesystem::path& pdf, int page) {
   const std::string number = std::to_string(page);
-  const std::string info = Run({"pdfinfo", "-f", number, "-l", number, pdf.string()}).out;
+  const std::string info = korvalen::test::RunTool({"pdfinfo", "-f", number, "-l", number, pdf.string()});
   std::smatch match;
   if (!std::regex_search(info, match, std::regex("Page +" + number + " size: +([^\n]*)"))) return info;
   return match[1];

@@ -12,6 +12,7 @@
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 #include "support/thrown_message.h"
+#include "support/tool_run.h"
 
 namespace korvalen::printer::test {
 
@@ -23,7 +24,7 @@ class CupsTest : public ::testing::Test {
   static const korvalen::test::TestEnv& Env();
   static std::filesystem::path Home();
   // Runs a CUPS client program (lpadmin, lpoptions, lpstat) against the shared cupsd with this home.
-  static korvalen::test::ProcessResult Cups(const std::vector<std::string>& argv);
+  static korvalen::test::ToolResult Cups(const std::vector<std::string>& argv);
 
  protected:
   // Starts each test without the saved options an earlier test of this process left.

@@ -33,12 +33,6 @@ std::vector<std::string> Sorted(std::vector<std::string> names) {
 
 }  // namespace
 
-ProcessResult RunCups(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
-  ProcessOptions options;
-  options.env = env;
-  return RunProcess(argv, options);
-}
-
 ExtraQueue::ExtraQueue(std::string name, const std::string& model, const std::vector<std::string>& extra,
                        std::map<std::string, std::string> env)
     : name_(std::move(name)), env_(std::move(env)) {
@@ -49,23 +43,23 @@ ExtraQueue::ExtraQueue(std::string name, const std::string& model, const std::ve
     argv.insert(argv.end(), {"-P", model});
   }
   argv.insert(argv.end(), extra.begin(), extra.end());
-  const ProcessResult result = RunCups(argv, env_);
+  const ToolResult result = TryTool(argv, env_);
   if (result.exit_code != 0) error_ = "lpadmin failed: " + result.err;
 }
 
 ExtraQueue::~ExtraQueue() {
-  if (error_.empty()) RunCups({"lpadmin", "-x", name_}, env_);
+  if (error_.empty()) TryTool({"lpadmin", "-x", name_}, env_);
 }
 
 std::vector<std::string> ExpectedPrinterOrder(const std::map<std::string, std::string>& env) {
-  const std::string default_line = RunCups({"lpstat", "-d"}, env).out;
+  const std::string default_line = TryTool({"lpstat", "-d"}, env).out;
   const std::string prefix = "system default destination: ";
   std::string default_name;
   if (default_line.rfind(prefix, 0) == 0) default_name = default_line.substr(prefix.size());
   while (!default_name.empty() && default_name.back() == '\n') default_name.pop_back();
   std::vector<std::string> names;
   if (!default_name.empty()) names.push_back(default_name);
-  std::istringstream in(RunCups({"lpstat", "-e"}, env).out);
+  std::istringstream in(TryTool({"lpstat", "-e"}, env).out);
   for (std::string name; std::getline(in, name);) {
     if (name != default_name && name.find('/') == std::string::npos) names.push_back(name);
   }
@@ -90,7 +84,7 @@ PpdFacts QueuePpdFacts(const TestEnv& test_env, const std::string& name) {
 
 nlohmann::ordered_json ExpectedDescription(const TestEnv& test_env, const std::string& name,
                                            const std::map<std::string, std::string>& env) {
-  const std::string options = RunCups({"lpoptions", "-p", name}, env).out;
+  const std::string options = TryTool({"lpoptions", "-p", name}, env).out;
   const std::string port = OptionValue(options, "device-uri");
   const unsigned type = static_cast<unsigned>(std::stoul(OptionValue(options, "printer-type")));
   const bool local = (type & 0x2) == 0;  // CUPS_PRINTER_REMOTE

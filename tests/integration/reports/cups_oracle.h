@@ -9,11 +9,9 @@
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
+#include "support/tool_run.h"
 
 namespace korvalen::test {
-
-// Runs a CUPS client program (lpadmin, lpstat, lpoptions) in `env`.
-ProcessResult RunCups(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env);
 
 // A queue added for one test on the shared cupsd and deleted when the test ends. Its device is /dev/null.
 class ExtraQueue {

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "cups_oracle.h"
 #include "report_requests.h"
 #include "support/job_server.h"
 #include "support/tcp_listener.h"
+#include "support/wait_until.h"
 
 namespace korvalen::test {
 namespace {
@@ -149,7 +149,9 @@ class EmptyCupsd {
         std::vector<std::string>{"cupsd", "-f", "-c", r + "/etc/cupsd.conf", "-s",
                                  r + "/etc/cups-files.conf"},
         BaseEnvironment());
-    for (int i = 0; i < 200 && !Running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    WaitUntil([this] { return Running(); }, std::chrono::seconds(10),
+              "the cupsd without queues to run on " + Server(),
+              [&] { return "--- its error_log ---\n" + ReadFile(root / "logs/error_log"); });
   }
 
   std::string Server() const { return "127.0.0.1:" + std::to_string(port_); }
@@ -157,7 +159,7 @@ class EmptyCupsd {
     auto env = BaseEnvironment();
     env["CUPS_SERVER"] = Server();
     // lpstat -r exits 0 with cupsd down too: only its text tells.
-    return RunCups({"lpstat", "-r"}, env).out.find("is running") != std::string::npos;
+    return TryTool({"lpstat", "-r"}, env).out.find("is running") != std::string::npos;
   }
 
  private:
@@ -186,7 +188,7 @@ TEST_F(PrinterReports, AQueueWhosePpdCannotBeReadIsStillDescribedFromTheSpooler)
   ASSERT_EQ(lost.error(), "");
   std::filesystem::remove(std::filesystem::path(test_env_.json()["cups"]["ppd_dir"].get<std::string>()) /
                           "aa-lost-ppd.ppd");
-  const ProcessResult options = RunCups({"lpoptions", "-p", "aa-lost-ppd", "-l"}, env_);
+  const ToolResult options = TryTool({"lpoptions", "-p", "aa-lost-ppd", "-l"}, env_);
   ASSERT_NE(options.err.find("Unable to get PPD file"), std::string::npos) << "the PPD is still there";
 
   JobServer server(Json::array({{{"path", "/"}, {"body", "thanks"}}}));

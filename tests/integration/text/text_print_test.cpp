@@ -19,12 +19,12 @@
 #include "security/rsa_key_pair.h"
 #include "support/cups_capture.h"
 #include "support/cups_client.h"
-#include "support/process.h"
 #include "support/recording_ui.h"
 #include "support/run_document_path.h"
 #include "support/server_side.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
+#include "support/tool_run.h"
 
 namespace korvalen::render {
 namespace {
@@ -33,6 +33,7 @@ using korvalen::test::RunPath;
 
 using korvalen::test::CapturedJob;
 using korvalen::test::CaptureFolder;
+using korvalen::test::RunTool;
 using korvalen::test::TempDir;
 
 constexpr char kQueue[] = "office-600";
@@ -42,21 +43,13 @@ constexpr double kUnprintable = 12;
 // Black 10-point DejaVu Sans, portrait, left-aligned, one-inch margins.
 constexpr char kPlainHeader[] = "0|0|DejaVu Sans|10|0|0|0|0|000000|1|1|1|1";
 
-std::string Tool(const std::vector<std::string>& argv) {
-  korvalen::test::ProcessOptions options;
-  options.env = korvalen::test::BaseEnvironment();
-  const korvalen::test::ProcessResult result = korvalen::test::RunProcess(argv, options);
-  EXPECT_EQ(result.exit_code, 0) << argv[0] << ": " << result.err;
-  return result.out;
-}
-
 std::string LayoutText(const std::filesystem::path& pdf) {
-  return Tool({"pdftotext", "-layout", pdf.string(), "-"});
+  return RunTool({"pdftotext", "-layout", pdf.string(), "-"});
 }
 
 int PageCount(const std::filesystem::path& pdf) {
   std::smatch match;
-  const std::string info = Tool({"pdfinfo", pdf.string()});
+  const std::string info = RunTool({"pdfinfo", pdf.string()});
   if (!std::regex_search(info, match, std::regex("Pages: +([0-9]+)"))) return -1;
   return std::stoi(match[1]);
 }
@@ -88,7 +81,7 @@ struct PageWords {
 
 // The words of page 1 with their boxes in points, from pdftotext's bounding-box output.
 PageWords WordsOfFirstPage(const std::filesystem::path& pdf) {
-  const std::string html = Tool({"pdftotext", "-bbox", "-f", "1", "-l", "1", pdf.string(), "-"});
+  const std::string html = RunTool({"pdftotext", "-bbox", "-f", "1", "-l", "1", pdf.string(), "-"});
   PageWords page;
   std::smatch match;
   if (std::regex_search(html, match, std::regex("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\""))) {
@@ -183,7 +176,7 @@ TEST_F(TextPrint, ParagraphsArriveInOrderOverAsManyPagesAsTheyNeed) {
   }
   EXPECT_NE(pages[1].find("Paragraph 80"), std::string::npos);
   EXPECT_EQ(pages[0].find("Paragraph 80"), std::string::npos);
-  EXPECT_NE(Tool({"pdffonts", job.file.string()}).find("DejaVuSans "), std::string::npos);
+  EXPECT_NE(RunTool({"pdffonts", job.file.string()}).find("DejaVuSans "), std::string::npos);
   EXPECT_EQ(job.info.value("copies", 0), 2) << job.info.dump();
   EXPECT_EQ(job.info.value("title", std::string()), "document.wtxt") << job.info.dump();
 }
@@ -232,10 +225,10 @@ TEST_F(TextPrint, OrientationZeroIsPortraitAndAnythingElseLandscape) {
 
 TEST_F(TextPrint, FontStylesAndColourReachThePdf) {
   const CapturedJob job = Print("0|0|DejaVu Serif|10.6|1|1|1|1|#f00|1|1|1|1\nRed bold italic words\n");
-  const std::string fonts = Tool({"pdffonts", job.file.string()});
+  const std::string fonts = RunTool({"pdffonts", job.file.string()});
   EXPECT_NE(fonts.find("DejaVuSerif-BoldItalic"), std::string::npos) << fonts;
   // The page as pixels: the text is red, nothing on it is black.
-  const std::string ppm = Tool({"pdftoppm", "-r", "30", "-f", "1", "-l", "1", job.file.string()});
+  const std::string ppm = RunTool({"pdftoppm", "-r", "30", "-f", "1", "-l", "1", job.file.string()});
   std::size_t red = 0;
   std::size_t dark = 0;
   std::size_t header_end = 0;

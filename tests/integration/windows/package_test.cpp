@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <regex>
 #include <set>
-#include <thread>
 
 #include "common/base64.h"
 #include "fixtures/pdf/pdf_fixtures.h"
@@ -18,6 +17,7 @@
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
+#include "support/wait_until.h"
 #include "support/windows_program.h"
 
 namespace korvalen::test {
@@ -52,12 +52,6 @@ class OwnPrefix {
  private:
   std::filesystem::path folder_;
 };
-
-bool WaitUntilGone(const std::filesystem::path& path) {
-  for (int tries = 0; tries < 300 && std::filesystem::exists(path); ++tries)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  return !std::filesystem::exists(path);
-}
 
 TEST(WindowsPackage, InstallsPrintsFromALinkAndUninstallsWithoutATrace) {
   const char* bin = std::getenv("KORVALEN_WINDOWS_BIN_DIR");
@@ -116,7 +110,8 @@ TEST(WindowsPackage, InstallsPrintsFromALinkAndUninstallsWithoutATrace) {
   // The uninstaller runs from a copy of itself, so the folder can go; it is not waited for.
   const ProcessResult uninstall = prefix.Run({(folder / "uninstall.exe").string(), "/S"});
   EXPECT_EQ(uninstall.exit_code, 0) << uninstall.err;
-  EXPECT_TRUE(WaitUntilGone(folder)) << "left: " << folder;
+  WaitUntil([&] { return !std::filesystem::exists(folder); }, std::chrono::seconds(30),
+            "the uninstaller to remove " + folder.string());
   for (const char* key :
        {"HKCR\\korvalenvi", "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Korvalen"})
     EXPECT_NE(prefix.Run({"reg", "query", key}).exit_code, 0) << key << " is left";

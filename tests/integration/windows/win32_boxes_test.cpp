@@ -29,7 +29,6 @@ std::map<std::string, std::string> DesktopEnvironment(TempDir& temp, const Virtu
 
 TEST(Win32Boxes, EachBoxShowsOnTheDesktopAndClosesWithItsKey) {
   VirtualDisplay display;
-  ASSERT_TRUE(display.Ready()) << "Xvfb did not come up";
   const struct {
     std::vector<std::string> arguments;
     bool broken_settings;
@@ -72,7 +71,6 @@ TEST(Win32Boxes, EachBoxShowsOnTheDesktopAndClosesWithItsKey) {
 // build shows them through the same user interface and prints what the program would have been told.
 TEST(Win32Boxes, TheQuestionAndThePrintDialogReturnWhatTheUserChose) {
   VirtualDisplay display;
-  ASSERT_TRUE(display.Ready()) << "Xvfb did not come up";
   // The private cupsd's queues, which Wine's spooler lists, in the order of its list.
   std::vector<std::string> queues = TestEnv::Load().QueueNames();
   std::sort(queues.begin(), queues.end());
@@ -116,7 +114,6 @@ TEST(Win32Boxes, TheQuestionAndThePrintDialogReturnWhatTheUserChose) {
 // A job whose record asks for the print dialog (kind 5): the printer chosen there gets the job.
 TEST(Win32Boxes, APrintJobGoesToThePrinterChosenInItsDialog) {
   VirtualDisplay display;
-  ASSERT_TRUE(display.Ready()) << "Xvfb did not come up";
   const TestEnv env = TestEnv::Load();
   std::vector<std::string> queues = env.QueueNames();
   std::sort(queues.begin(), queues.end());
@@ -149,7 +146,6 @@ TEST(Win32Boxes, APrintJobGoesToThePrinterChosenInItsDialog) {
 // properties: the job is made with them.
 TEST(Win32Boxes, TheSettingsChosenInThePrintDialogReachTheJob) {
   VirtualDisplay display;
-  ASSERT_TRUE(display.Ready()) << "Xvfb did not come up";
   const TestEnv env = TestEnv::Load();
   ASSERT_EQ(env.DefaultQueue(), "office-600");  // the dialog starts on the default
   CaptureFolder capture(env, "office-600");
@@ -180,7 +176,6 @@ TEST(Win32Boxes, TheSettingsChosenInThePrintDialogReachTheJob) {
 // ends the run with the status of a cancelled run, without an error box and without printing.
 TEST(Win32Boxes, ASlowDownloadShowsTheProgressWindowAndCancelStopsIt) {
   VirtualDisplay display;
-  ASSERT_TRUE(display.Ready()) << "Xvfb did not come up";
   const TestEnv env = TestEnv::Load();
   CaptureFolder capture(env, "raw-capture");
   TempDir temp;
@@ -224,7 +219,6 @@ bool FocusActivatesTheProgram(const VirtualDisplay& display) {
 // keyboard: Escape, Enter on its Cancel button, or Cancel's mnemonic. The run ends as a cancelled run does.
 TEST(Win32Boxes, TheProgressWindowCancelsFromTheKeyboardOnceSwitchedTo) {
   VirtualDisplay display;
-  ASSERT_TRUE(display.Ready()) << "Xvfb did not come up";
   const TestEnv env = TestEnv::Load();
   CaptureFolder capture(env, "raw-capture");
   const std::string container = SingleJob(std::string(4000, 'x') + "\n", PrinterRecord(1, "raw-capture"));

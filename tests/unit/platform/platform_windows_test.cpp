@@ -32,6 +32,7 @@
 #include "platform/windows/windows_system.h"
 #include "platform/windows/windows_wide_text.h"
 #include "support/scoped_variable_windows.h"
+#include "support/wait_until.h"
 
 namespace korvalen::platform {
 namespace {
@@ -87,6 +88,7 @@ std::string ReadFileText(const fs::path& path) {
 }
 
 using test::ScopedVariable;
+using test::WaitUntil;
 
 // A fresh folder, removed with everything in it at the end; the system's temporary folder points into it
 // while it lives.
@@ -342,23 +344,29 @@ bool RunUnixUnderWine(const std::string& program, const std::string& options,
   return true;
 }
 
-bool WaitForAttributes(const fs::path& path, const std::function<bool(DWORD)>& wanted) {
-  const auto give_up = std::chrono::steady_clock::now() + seconds(60);
-  while (!wanted(::GetFileAttributesW(path.c_str())) && std::chrono::steady_clock::now() < give_up)
-    ::Sleep(10);
-  return wanted(::GetFileAttributesW(path.c_str()));
+// The Unix side's change reaches Wine's view of the file a little later.
+void WaitForAttributes(const fs::path& path, const std::function<bool(DWORD)>& wanted,
+                       const std::string& what) {
+  WaitUntil([&] { return wanted(::GetFileAttributesW(path.c_str())); }, seconds(60), what);
 }
 
 bool MakeUnixLinkUnderWine(const fs::path& link, const fs::path& target) {
-  return RunUnixUnderWine("ln", "-s", {target, link}) && WaitForAttributes(link, [](DWORD attributes) {
-           return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-         });
+  if (!RunUnixUnderWine("ln", "-s", {target, link})) return false;
+  WaitForAttributes(
+      link,
+      [](DWORD attributes) {
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+      },
+      "the link " + link.string() + " to show as a reparse point");
+  return true;
 }
 
 // Wine's RemoveDirectoryW would remove the folder the link points at.
 void RemoveUnixLinkUnderWine(const fs::path& link) {
   RunUnixUnderWine("rm", "-f", {link});
-  WaitForAttributes(link, [](DWORD attributes) { return attributes == INVALID_FILE_ATTRIBUTES; });
+  WaitForAttributes(
+      link, [](DWORD attributes) { return attributes == INVALID_FILE_ATTRIBUTES; },
+      "the link " + link.string() + " to go");
 }
 
 bool SetMountPoint(const fs::path& folder, const fs::path& target) {

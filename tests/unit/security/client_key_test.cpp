@@ -9,12 +9,13 @@
 #include "security/rsa_key_xml.h"
 #include "security/security_error.h"
 #include "support/server_side.h"
+#include "support/tool_run.h"
 
 namespace korvalen::security {
 namespace {
 
+using korvalen::test::RunTool;
 using test::Server;
-using test::Tool;
 
 TEST(ClientKey, PublicKeyTextHasTheExactXmlKeyValueForm) {
   RsaKeyPair key = CreateClientKey(kClientKeyBits);
@@ -34,7 +35,7 @@ TEST(ClientKey, PublicKeyTextHasTheExactXmlKeyValueForm) {
 
   // The server's own reading of the text: a 1024-bit public key.
   Server server(text);
-  EXPECT_THAT(Tool({"openssl", "pkey", "-pubin", "-in", server.public_pem_file(), "-noout", "-text_pub"}),
+  EXPECT_THAT(RunTool({"openssl", "pkey", "-pubin", "-in", server.public_pem_file(), "-noout", "-text_pub"}),
               testing::HasSubstr("Public-Key: (1024 bit)"));
 }
 

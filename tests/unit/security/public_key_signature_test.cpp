@@ -15,14 +15,15 @@
 #include "support/server_side.h"
 #include "support/system_texts.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 namespace korvalen::security {
 namespace {
 
 using korvalen::test::ReadFile;
+using korvalen::test::RunTool;
 using korvalen::test::TempDir;
 using korvalen::test::WriteFile;
-using test::Tool;
 
 using test::SigningKeyFiles;
 
@@ -42,7 +43,7 @@ TEST(PublicKeySignature, ServerVerifiesTheSignatureOverTheExactText) {
   // PKCS #1 v1.5 signatures are deterministic: openssl signing the same text must agree byte for byte.
   WriteFile(keys.dir() / "text", text);
   std::string reference =
-      Tool({"openssl", "dgst", "-sha1", "-sign", keys.pem().string(), (keys.dir() / "text").string()});
+      RunTool({"openssl", "dgst", "-sha1", "-sign", keys.pem().string(), (keys.dir() / "text").string()});
   EXPECT_EQ(signature, test::OpenSsl({"base64", "-A"}, reference));
 }
 
