@@ -27,7 +27,7 @@ test_packages=(
 # The -nogui variants of core alone carry no printing code: writer and calc must be there too.
 office_packages=(libreoffice-core libreoffice-writer-nogui libreoffice-calc-nogui python3-uno)
 # The sources of the libraries that Debian has no mingw-w64 build of come with apt-get source (dpkg-dev).
-# The fonts stand in for the Windows ones in the test prefix (tests/windows/wine-run.sh).
+# The fonts stand in for the Windows ones in the test prefix (tests/windows/tools/wine-run.sh).
 windows_packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev googletest nsis
   fonts-dejavu-core)
 

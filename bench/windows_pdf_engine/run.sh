@@ -51,17 +51,17 @@ measure() {
 }
 
 # The first run makes the prefix and starts its server, which the timed runs then share.
-"$root/tests/windows/wine-run.sh" "$wine_folder" "$probe" open "Z:$work/page.pdf" >/dev/null
-read -r _ base_kib < <(measure "$root/tests/windows/wine-run.sh" "$wine_folder" "$probe" open "Z:$work/page.pdf")
+"$root/tests/windows/tools/wine-run.sh" "$wine_folder" "$probe" open "Z:$work/page.pdf" >/dev/null
+read -r _ base_kib < <(measure "$root/tests/windows/tools/wine-run.sh" "$wine_folder" "$probe" open "Z:$work/page.pdf")
 echo "Wine with the engine, the page loaded and not drawn: peak $((base_kib / 1024)) MiB"
 printf '%-6s %-26s %-26s %s\n' dpi "engine (s, peak MiB)" "pdftoppm (s, peak MiB)" "page bitmap (MiB)"
 for dpi in 300 600 1200; do
   width=$((612 * dpi / 72)) height=$((792 * dpi / 72))
   # A small canvas: GDI clips the bands to it, so the peak is the engine's own and not a page-sized canvas.
-  read -r engine_s engine_kib < <(measure "$root/tests/windows/wine-run.sh" "$wine_folder" "$probe" draw \
+  read -r engine_s engine_kib < <(measure "$root/tests/windows/tools/wine-run.sh" "$wine_folder" "$probe" draw \
     "Z:$work/page.pdf" 0 16 16 0 0 "$width" "$height" 0 2048 "Z:$work/out.ppm")
   read -r poppler_s poppler_kib < <(measure pdftoppm -r "$dpi" -gray "$work/page.pdf" "$work/out")
   printf '%-6s %-26s %-26s %d\n' "$dpi" "$engine_s $((engine_kib / 1024))" "$poppler_s $((poppler_kib / 1024))" \
     $((width * height * 4 / 1048576))
 done
-"$root/tests/windows/wine-run.sh" "$wine_folder" wineserver -k >/dev/null 2>&1 || true
+"$root/tests/windows/tools/wine-run.sh" "$wine_folder" wineserver -k >/dev/null 2>&1 || true

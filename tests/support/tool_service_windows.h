@@ -6,7 +6,7 @@
 
 namespace korvalen::test {
 
-// A connection to the Linux side's tool service (tests/windows/tool_service.py), which runs the tools and
+// A connection to the Linux side's tool service (tests/windows/tools/tool_service.py), which runs the tools and
 // servers of the shared tests for a test program under Wine: Wine starts Windows programs only. The
 // service's address and token come from the environment that wine-run.sh gives every test program.
 // Each connection carries one request; a served program lives as long as its connection.

@@ -22,10 +22,10 @@ std::filesystem::path WinePrefix() {
 }
 
 std::filesystem::path WineRun() {
-  return TestsDir() / "windows" / "wine-run.sh";
+  return TestsDir() / "windows" / "tools" / "wine-run.sh";
 }
 
-// A prefix trusts exactly one test root (tests/windows/trust-ca.sh), remade when the test PKI is new.
+// A prefix trusts exactly one test root (tests/windows/tools/trust-ca.sh), remade when the test PKI is new.
 void TrustTestCa() {
   static const bool trusted = [] {
     const std::filesystem::path tool =
@@ -33,7 +33,7 @@ void TrustTestCa() {
     ProcessOptions options;
     options.timeout = std::chrono::seconds(120);
     const ProcessResult result = RunProcess(
-        {(TestsDir() / "windows" / "trust-ca.sh").string(), Variable("KORVALEN_WINE_FOLDER").string(),
+        {(TestsDir() / "windows" / "tools" / "trust-ca.sh").string(), Variable("KORVALEN_WINE_FOLDER").string(),
          tool.string(), TestEnv::Load().CaFile().string()},
         options);
     if (result.exit_code != 0)

@@ -9,7 +9,7 @@ namespace korvalen::test {
 
 // The suites that run the real program can run the Windows build's program instead, under Wine: a CTest
 // entry of the Linux build names it with KORVALEN_WINDOWS_BIN_DIR (the Windows build's program folder)
-// and KORVALEN_WINE_FOLDER (where tests/windows/wine-run.sh keeps the prefix). The servers, proxies and
+// and KORVALEN_WINE_FOLDER (where tests/windows/tools/wine-run.sh keeps the prefix). The servers, proxies and
 // checks stay the Linux suite's own.
 bool TestsWindowsProgram();
 

@@ -185,7 +185,7 @@ int Run(const std::vector<std::string>& words) {
     return Open(api, words[1], words.size() == 3 ? words[2].c_str() : nullptr);
   if (words.size() == 12 && words[0] == "draw") return Draw(api, words);
   if (words.size() >= 2 && words[0] == "survive") return Survive(api, {words.begin() + 1, words.end()});
-  std::fputs("usage: see the head of tests/windows/pdf_probe.cpp\n", stderr);
+  std::fputs("usage: see the head of tests/windows/tools/pdf_probe.cpp\n", stderr);
   return 2;
 }
 

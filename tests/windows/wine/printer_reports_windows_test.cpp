@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "cups_oracle.h"
-#include "report_requests.h"
+#include "integration/reports/cups_oracle.h"
+#include "integration/reports/report_requests.h"
 #include "support/job_server.h"
 #include "support/windows_program.h"
 

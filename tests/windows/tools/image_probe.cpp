@@ -67,7 +67,7 @@ int Run(const std::vector<std::string>& words) {
   if (words.size() == 1 && words[0] == "readers") return Readers(library);
   if (words.size() == 2 && words[0] == "image") return Image(library, korvalen::platform::Widen(words[1]));
   if (words.size() == 2 && words[0] == "pages") return Pages(library, korvalen::platform::Widen(words[1]));
-  std::fputs("usage: see the head of tests/windows/image_probe.cpp\n", stderr);
+  std::fputs("usage: see the head of tests/windows/tools/image_probe.cpp\n", stderr);
   return 2;
 }
 

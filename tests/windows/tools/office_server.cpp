@@ -1,6 +1,6 @@
 // Stands in for Word and Excel behind their automation names, for the tests of the Windows program's office
 // paths: registered in a test prefix as the in-process server of "Word.Application" and "Excel.Application"
-// (tests/integration/app/print_job_windows_test.cpp). Each call is logged, one line each, to the file that
+// (tests/windows/wine/print_job_windows_test.cpp). Each call is logged, one line each, to the file that
 // KORVALEN_TEST_OFFICE_LOG names, and the pages asked for are printed on the default printer, one page
 // "<file name> page <n>" each, so that the tests see where the job went. An opened document's line tells
 // the application's AutomationSecurity at that moment (1, the applications' own default under automation,

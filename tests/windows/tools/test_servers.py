@@ -21,11 +21,11 @@ import sys
 import time
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "env"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "env"))
 import testenv  # noqa: E402  (the test PKI of the Linux suite)
 
 HERE = Path(__file__).resolve().parent
-JOB_SERVER = HERE.parent / "env" / "job_server.py"
+JOB_SERVER = HERE.parents[1] / "env" / "job_server.py"
 TOOL_SERVICE = HERE / "tool_service.py"
 WINE_RUN = HERE / "wine-run.sh"
 PROXY_USER, PROXY_PASSWORD = "alice", "s3cret"
@@ -119,7 +119,7 @@ def start(folder, net_tests, trust_tool):
         f"export KORVALEN_TEST_TOOL_SERVICE=127.0.0.1:{tools_port}\n"
         f"export KORVALEN_TEST_TOOL_TOKEN={token_file.read_text()}\n"
         f"export 'KORVALEN_TEST_PKI_DIR={windows_path(pki['dir'])}'\n"
-        f"export 'KORVALEN_SOURCE_DIR={windows_path(HERE.parent.parent)}'\n")
+        f"export 'KORVALEN_SOURCE_DIR={windows_path(HERE.parents[2])}'\n")
 
 
 def remote_share(folder):

@@ -1,4 +1,4 @@
-// tests/windows/wine-run.sh, which starts every program of the Windows build under Wine: a program that
+// tests/windows/tools/wine-run.sh, which starts every program of the Windows build under Wine: a program that
 // cannot start says why, and the desktop keeper is not mistaken for another process.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

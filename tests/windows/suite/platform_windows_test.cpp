@@ -1,12 +1,11 @@
-// The platform layer on Windows: where the program finds its folders, the private folder for job files and
-// the working folders of runs, the children it starts and the libraries it loads. The test program plays
-// the children itself: started with a role as its first argument it does that and ends, without a shell.
+// The platform layer on Windows: where the program finds its folders, the private folder for job files, the
+// libraries it loads, and what the contracts of every system do not say of the working folders of runs and
+// the children it starts (tests/contract).
 #include <windows.h>
 // These need <windows.h> before them.
 #include <aclapi.h>
 #include <gtest/gtest.h>
 #include <sddl.h>
-#include <shellapi.h>
 #include <winioctl.h>
 
 #include <algorithm>
@@ -16,7 +15,6 @@
 #include <iterator>
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,6 +29,7 @@
 #include "platform/windows/windows_internet_zone.h"
 #include "platform/windows/windows_system.h"
 #include "platform/windows/windows_wide_text.h"
+#include "support/child_roles_windows.h"
 #include "support/scoped_variable_windows.h"
 #include "support/wait_until.h"
 
@@ -62,29 +61,8 @@ std::string UserSidText() {
   return Narrow(text);
 }
 
-std::vector<std::string> WideArguments() {
-  int count = 0;
-  wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  const std::unique_ptr<wchar_t*, LocalFreeDeleter> owner(arguments);
-  std::vector<std::string> result;
-  for (int i = 0; i < count; ++i) result.push_back(Narrow(arguments[i]));
-  return result;
-}
-
-void WriteTo(DWORD stream, const std::string& text) {
-  DWORD written = 0;
-  ::WriteFile(::GetStdHandle(stream), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-}
-
 void WriteFileText(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadFileText(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 using test::ScopedVariable;
@@ -132,124 +110,6 @@ class CurrentFolder {
  private:
   fs::path old_;
 };
-
-struct Pipe {
-  UniqueHandle read;
-  UniqueHandle write;
-  Pipe() {
-    HANDLE read_end = nullptr;
-    HANDLE write_end = nullptr;
-    if (!::CreatePipe(&read_end, &write_end, nullptr, 0)) throw std::runtime_error("CreatePipe");
-    read.Reset(read_end);
-    write.Reset(write_end);
-  }
-  NativeHandle WriteEnd() const { return reinterpret_cast<NativeHandle>(write.get()); }
-  NativeHandle ReadEnd() const { return reinterpret_cast<NativeHandle>(read.get()); }
-};
-
-// What is written to the pipe up to the end of the first line (`until_line`) or until every writer has
-// gone; nothing when that has not come after a minute (a process that should have been ended keeps its end
-// open).
-std::optional<std::string> Read(const UniqueHandle& pipe, bool until_line = false) {
-  const auto give_up = std::chrono::steady_clock::now() + seconds(60);
-  std::string text;
-  while (!until_line || text.find('\n') == std::string::npos) {
-    DWORD available = 0;
-    if (!::PeekNamedPipe(pipe.get(), nullptr, 0, nullptr, &available, nullptr)) break;  // every writer gone
-    if (available == 0) {
-      if (std::chrono::steady_clock::now() > give_up) return std::nullopt;
-      ::Sleep(10);
-      continue;
-    }
-    char buffer[256];
-    DWORD got = 0;
-    if (!::ReadFile(pipe.get(), buffer, until_line ? 1 : sizeof buffer, &got, nullptr)) break;
-    text.append(buffer, got);
-  }
-  return text;
-}
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find(separator, start)) != std::string::npos; start = end + 1)
-    parts.push_back(text.substr(start, end - start));
-  return parts;
-}
-
-// ---- The roles the test program plays as a child ----
-
-constexpr const char* kRoleExit = "role:exit";                     // <code>
-constexpr const char* kRoleEchoArguments = "role:echo-arguments";  // every further argument, NUL after each
-constexpr const char* kRoleEchoEnvironment = "role:echo-environment";
-constexpr const char* kRoleInputToError = "role:input-to-error";
-constexpr const char* kRoleStartSleeper = "role:start-sleeper";  // stay|leave
-constexpr const char* kRoleSleep = "role:sleep";
-constexpr const char* kRoleKilledRun = "role:killed-run";  // <undo>
-
-// Starts the program again as a sleeper outside any of our own helpers, with the standard output it has.
-void StartSleeper() {
-  std::wstring line = L"\"" + ThisProgram().native() + L"\" " + Widen(kRoleSleep);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  PROCESS_INFORMATION started{};
-  if (!::CreateProcessW(ThisProgram().c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &started))
-    ::ExitProcess(90);
-  ::CloseHandle(started.hThread);
-  ::CloseHandle(started.hProcess);
-}
-
-int PlayRole(const std::vector<std::string>& arguments) {
-  const std::string& role = arguments[1];
-  if (role == kRoleExit) return std::stoi(arguments.at(2));
-  if (role == kRoleEchoArguments) {
-    std::string text;
-    for (std::size_t i = 2; i < arguments.size(); ++i) text.append(arguments[i]).append(1, '\0');
-    WriteTo(STD_OUTPUT_HANDLE, text);
-    return 0;
-  }
-  if (role == kRoleEchoEnvironment) {
-    wchar_t* block = ::GetEnvironmentStringsW();
-    std::string text;
-    for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1)
-      text.append(Narrow(entry)).append(1, '\0');
-    ::FreeEnvironmentStringsW(block);
-    WriteTo(STD_OUTPUT_HANDLE, text);
-    return 0;
-  }
-  if (role == kRoleInputToError) {
-    char buffer[256];
-    DWORD got = 0;
-    while (::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) && got > 0)
-      WriteTo(STD_ERROR_HANDLE, std::string(buffer, got));
-    return 0;
-  }
-  if (role == kRoleStartSleeper) {
-    StartSleeper();
-    WriteTo(STD_OUTPUT_HANDLE, "started\n");
-    if (arguments.at(2) == "stay") ::Sleep(INFINITE);
-    return 0;
-  }
-  if (role == kRoleSleep) {
-    ::Sleep(INFINITE);
-    return 0;
-  }
-  if (role == kRoleKilledRun) {
-    RunFolder* run = new RunFolder();  // never destroyed: the process ends as a killed one would
-    WriteFileText(run->Path() / "job.wtxt", "left behind");
-    run->Journal(arguments.at(2));
-    ::TerminateProcess(::GetCurrentProcess(), 0);
-  }
-  return 91;
-}
-
-ChildProcess StartRole(std::vector<std::string> arguments, const ChildOptions& options = {}) {
-  arguments.insert(arguments.begin(), Narrow(ThisProgram().native()));
-  return ChildProcess(arguments, options);
-}
 
 // ---- Folders ----
 
@@ -453,239 +313,12 @@ TEST(InternetZone, ADownloadedFileIsMarkedAsFromTheInternet) {
   EXPECT_THROW(MarkAsFromInternet(temp.path() / L"missing" / L"report.kvprint"), std::runtime_error);
 }
 
-// ---- Working folders of runs ----
+// ---- Children (the rest is child_process_contract_test.cpp) ----
 
-class RunFolderTest : public testing::Test {
- protected:
-  fs::path Private() const { return temp_.path() / ("korvalen-" + UserSidText()); }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(Private()))
-      names.push_back(Narrow(entry.path().lexically_relative(Private()).generic_wstring()));
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  // A run that is killed: a child makes its folder, journals a change and dies without tidying up.
-  static void KilledRun(const std::string& undo) {
-    ChildProcess child = StartRole({kRoleKilledRun, undo});
-    const std::optional<ChildExit> ended = child.Wait(seconds(60));
-    ASSERT_TRUE(ended);
-    ASSERT_EQ(ended->code, 0);
-  }
-
-  TempFolder temp_;
-};
-
-TEST_F(RunFolderTest, ARunTakesAwayAllButItsKeptFiles) {
-  fs::path kept;
-  {
-    RunFolder run;
-    EXPECT_EQ(run.Path().parent_path(), Private());
-    EXPECT_TRUE(IsPrivateFolder(run.Path().native()));
-    fs::create_directories(run.Path() / "ZELT5-1.dir" / "deeper");
-    WriteFileText(run.Path() / "ZELT5-1", "zip");
-    WriteFileText(run.Path() / "ZELT5-1.dir" / "a.wtxt", "printed");
-    WriteFileText(run.Path() / "ZELT5-1.dir" / "deeper" / "b.wtxt", "printed");
-    ::SetFileAttributesW((run.Path() / "ZELT5-1").c_str(), FILE_ATTRIBUTE_READONLY);
-    kept = run.Path() / "ZELT5-1.dir" / "bDEL=F.wtxt";
-    WriteFileText(kept, "kept");
-    run.Keep(kept);
-    RunFolder other;
-    EXPECT_NE(other.Path(), run.Path());
-  }
-  const std::string run_name = Narrow(kept.parent_path().parent_path().filename().native());
-  EXPECT_EQ(Entries(), (std::vector<std::string>{run_name, run_name + "/ZELT5-1.dir",
-                                                 run_name + "/ZELT5-1.dir/bDEL=F.wtxt"}));
-  SweepEndedRuns([](const std::string&) { return true; });
-  EXPECT_EQ(ReadFileText(kept), "kept") << "kept files are no leftovers";
-}
-
-TEST_F(RunFolderTest, TheNextStartUndoesAKilledRunAndLeavesLiveOnesAlone) {
-  RunFolder live;
-  live.Journal("live change");
-  KilledRun("duplex\t1\toffice");
-  std::vector<std::string> undone;
-  bool reachable = false;
-  const auto undo = [&](const std::string& entry) {
-    undone.push_back(entry);
-    return reachable;
-  };
-  SweepEndedRuns(undo);
-  EXPECT_EQ(undone, std::vector<std::string>{"duplex\t1\toffice"});
-  EXPECT_EQ(Entries().size(), 7u) << "a change that could not be put right keeps its folder for later";
-
-  reachable = true;
-  SweepEndedRuns(undo);
-  EXPECT_EQ(undone.size(), 2u);
-  const std::string live_name = Narrow(live.Path().filename().native());
-  EXPECT_EQ(Entries(), (std::vector<std::string>{live_name, live_name + "/journal", live_name + "/lock"}));
-}
-
-TEST_F(RunFolderTest, AChangeARunCouldNotPutRightIsUndoneAtTheNextStart) {
-  {
-    RunFolder run;
-    run.Undone(run.Journal("put right"));
-    run.Journal("printer offline");
-  }
-  std::vector<std::string> undone;
-  SweepEndedRuns([&](const std::string& entry) {
-    undone.push_back(entry);
-    return true;
-  });
-  EXPECT_EQ(undone, std::vector<std::string>{"printer offline"});
-  EXPECT_EQ(Entries(), std::vector<std::string>{});
-}
-
-// ---- Children ----
-
-TEST(ChildProcess, WaitTellsHowTheChildEnded) {
-  for (const int code : {0, 3, -1}) {
-    ChildProcess child = StartRole({kRoleExit, std::to_string(code)});
-    EXPECT_GT(child.Pid(), 0);
-    const std::optional<ChildExit> ended = child.Wait(seconds(60));
-    ASSERT_TRUE(ended) << code;
-    EXPECT_EQ(ended->code, code);
-    EXPECT_EQ(ended->signal, 0);
-    EXPECT_TRUE(child.Started()) << "an ended child is reaped with its group, by its owner";
-    child.Kill();
-    EXPECT_FALSE(child.Started());
-    EXPECT_EQ(child.Pid(), -1);
-    EXPECT_FALSE(child.Wait(milliseconds(0)));
-  }
-}
-
-TEST(ChildProcess, EndsEverythingItsChildStartedWhenItGoes) {
-  const struct {
-    const char* mode;
-    bool leader_ends_first;
-  } cases[] = {
-      {"stay", false},
-      // The child is gone, the program it started is not: the job is still ended with the owner.
-      {"leave", true},
-  };
-  for (const auto& c : cases) {
-    Pipe pipe;
-    {
-      ChildOptions options;
-      options.output = pipe.WriteEnd();
-      ChildProcess child = StartRole({kRoleStartSleeper, c.mode}, options);
-      pipe.write.Reset();
-      ASSERT_EQ(Read(pipe.read, /*until_line=*/true), "started\n") << c.mode;
-      if (c.leader_ends_first) {
-        const std::optional<ChildExit> ended = child.Wait(seconds(60));
-        ASSERT_TRUE(ended) << c.mode;
-        EXPECT_EQ(ended->code, 0) << c.mode;
-      } else {
-        EXPECT_FALSE(child.Wait(milliseconds(0))) << c.mode;
-      }
-    }
-    EXPECT_EQ(Read(pipe.read), "") << c.mode << ": a process of the job still holds the pipe";
-  }
-}
-
-TEST(ChildProcess, GetsItsArgumentsAsGivenWithoutAShell) {
-  const std::vector<std::string> arguments = {
-      "plain",
-      "",
-      "two words",
-      "tab\there",
-      "say \"hi\"",
-      "\"",
-      "C:\\folder\\",
-      "end space\\ ",
-      "\\\"",
-      "a\\\\\"b",
-      "\\\\\\",
-      "a\\b\\\\c",
-      "new\nline",
-      "%PATH% & | < > ^",
-      "\xc3\xbc \xe2\x82\xac",
-      "'single'",
-  };
-  // The program's name with a blank in it is split from the arguments by its own rules.
-  TempFolder temp;
-  const fs::path copy = temp.path() / "with blank" / "copy of test.exe";
-  fs::create_directories(copy.parent_path());
-  ASSERT_TRUE(::CopyFileW(ThisProgram().c_str(), copy.c_str(), TRUE));
-  for (const fs::path& program : {ThisProgram(), copy}) {
-    Pipe pipe;
-    ChildOptions options;
-    options.output = pipe.WriteEnd();
-    std::vector<std::string> argv = {Narrow(program.native()), kRoleEchoArguments};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ChildProcess child(argv, options);
-    pipe.write.Reset();
-    const std::optional<std::string> echoed = Read(pipe.read);
-    ASSERT_TRUE(echoed) << program;
-    EXPECT_EQ(Split(*echoed, '\0'), arguments) << program;
-  }
-}
-
-TEST(ChildProcess, GetsTheWholeEnvironmentItIsGivenOrOurs) {
-  const ScopedVariable ours(L"KORVALEN_PARENT_ONLY", L"1");
-  const std::map<std::string, std::string> given = {
-      {"GREETING", "hello"}, {"alpha", "\xc3\xbc"}, {"Zeta", "a=b"}};
-  for (const bool give : {true, false}) {
-    Pipe pipe;
-    ChildOptions options;
-    options.output = pipe.WriteEnd();
-    if (give) options.environment = given;
-    ChildProcess child = StartRole({kRoleEchoEnvironment}, options);
-    pipe.write.Reset();
-    const std::optional<std::string> echoed = Read(pipe.read);
-    ASSERT_TRUE(echoed);
-    const std::vector<std::string> entries = Split(*echoed, '\0');
-    const auto position = [&](const std::string& entry) {
-      return std::find(entries.begin(), entries.end(), entry) - entries.begin();
-    };
-    const auto missing = static_cast<std::ptrdiff_t>(entries.size());
-    if (give) {
-      EXPECT_EQ(position("KORVALEN_PARENT_ONLY=1"), missing) << "nothing of ours leaks in";
-      // In the order the system keeps: by name, without regard to case. (Wine adds its own after them.)
-      EXPECT_LT(position("alpha=\xc3\xbc"), position("GREETING=hello"));
-      EXPECT_LT(position("GREETING=hello"), position("Zeta=a=b"));
-      EXPECT_LT(position("Zeta=a=b"), missing);
-    } else {
-      EXPECT_LT(position("KORVALEN_PARENT_ONLY=1"), missing);
-    }
-  }
-}
-
-TEST(ChildProcess, ConnectsTheStandardStreamsItIsGiven) {
-  const struct {
-    bool input_from_pipe;
-    const char* expected;
-  } cases[] = {{true, "to the child"}, {false, ""}};
-  for (const auto& c : cases) {
-    Pipe input;
-    Pipe error;
-    ChildOptions options;
-    if (c.input_from_pipe) options.input = input.ReadEnd();
-    options.error = error.WriteEnd();
-    ChildProcess child = StartRole({kRoleInputToError}, options);
-    error.write.Reset();
-    input.read.Reset();
-    DWORD written = 0;
-    ::WriteFile(input.write.get(), "to the child", 12, &written, nullptr);
-    input.write.Reset();
-    EXPECT_EQ(Read(error.read), c.expected);
-    const std::optional<ChildExit> ended = child.Wait(seconds(60));
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(ended->code, 0);
-  }
-}
-
-TEST(ChildProcess, AProgramThatCannotBeStartedIsReportedWithTheReason) {
-  try {
-    ChildProcess child({"C:\\nonexistent\\program.exe"});
-    FAIL() << "started";
-  } catch (const std::system_error& error) {
-    EXPECT_TRUE(std::string_view(error.what()).starts_with("Cannot start C:\\nonexistent\\program.exe: "))
-        << error.what();
-    EXPECT_EQ(error.code().value(), ERROR_PATH_NOT_FOUND);
-  }
-  const std::string name = Narrow(ThisProgram().stem().native());
-  EXPECT_THROW(ChildProcess({name, kRoleExit, "0"}), std::system_error) << "no PATH search unless asked";
+std::vector<std::string> OnlyHere(int code) {
+  std::vector<std::string> command = test::ExitRole(code);
+  command.insert(command.begin(), "only-here");
+  return command;
 }
 
 TEST(ChildProcess, SearchesThePathWhenAskedButNeverTheCurrentFolder) {
@@ -696,10 +329,10 @@ TEST(ChildProcess, SearchesThePathWhenAskedButNeverTheCurrentFolder) {
   options.search_path = true;
   {
     const ScopedVariable path(L"PATH", L".;;" + SystemFolder().native());
-    EXPECT_THROW(ChildProcess({"only-here", kRoleExit, "0"}, options), std::system_error);
+    EXPECT_THROW(ChildProcess(OnlyHere(0), options), std::system_error);
   }
   const ScopedVariable path(L"PATH", SystemFolder().native() + L";" + temp.path().native());
-  ChildProcess child({"only-here", kRoleExit, "7"}, options);
+  ChildProcess child(OnlyHere(7), options);
   const std::optional<ChildExit> ended = child.Wait(seconds(60));
   ASSERT_TRUE(ended);
   EXPECT_EQ(ended->code, 7);
@@ -778,11 +411,3 @@ TEST(OsVersion, IsTheWindowsVersionNumber) {
 
 }  // namespace
 }  // namespace korvalen::platform
-
-int main(int argc, char** argv) {
-  const std::vector<std::string> arguments = korvalen::platform::WideArguments();
-  if (arguments.size() >= 2 && arguments[1].starts_with("role:"))
-    return korvalen::platform::PlayRole(arguments);
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -1,7 +1,7 @@
 // Raw output of the Windows build on Wine's system: a pipe that another program reads stands for a printer
 // port (korvalen-pipe-server, or the test's own), a Winsock listener in the test for a TCP printer, a port
 // entered into the registry for a serial port that no hardware backs, and the share that the servers'
-// fixture makes under Wine's name for \\127.0.0.1 (tests/windows/test_servers.py) for another computer.
+// fixture makes under Wine's name for \\127.0.0.1 (tests/windows/tools/test_servers.py) for another computer.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winsock2.h>

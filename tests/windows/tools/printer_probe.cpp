@@ -204,7 +204,7 @@ int Run(const std::vector<std::string>& words) {
     Print(std::to_string(previous) + " " + changed + " " + DuplexName(printer.GetDefaultDuplex()));
     return previous < 0 ? 1 : 0;
   }
-  std::fputs("usage: see the head of tests/windows/printer_probe.cpp\n", stderr);
+  std::fputs("usage: see the head of tests/windows/tools/printer_probe.cpp\n", stderr);
   return 2;
 }
 

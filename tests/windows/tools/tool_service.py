@@ -28,7 +28,7 @@ import subprocess
 import sys
 from pathlib import Path
 
-TESTS = Path(__file__).resolve().parent.parent
+TESTS = Path(__file__).resolve().parents[2]
 SCRIPTS = {str(TESTS / "unit" / "security" / "server_side.py"), str(TESTS / "env" / "job_server.py")}
 PROGRAMS = {"openssl": "/usr/bin/openssl", "/usr/bin/python3": "/usr/bin/python3"}
 MAX_ITEMS = 256

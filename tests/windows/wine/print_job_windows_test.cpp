@@ -62,7 +62,7 @@ class WindowsPrintJob : public testing::Test {
   TcpListener tcp_;
 };
 
-// Makes the prefix run the recorder (tests/windows/print_to_recorder.cpp) for the "printto" verb of files
+// Makes the prefix run the recorder (tests/windows/tools/print_to_recorder.cpp) for the "printto" verb of files
 // with the extension, as an installed program registers its file type.
 void RegisterPrintToRecorder(const std::string& extension) {
   const std::vector<std::string> recorder = WindowsToolCommand("korvalen-print-to-recorder.exe");
@@ -316,7 +316,7 @@ TEST_F(WindowsPrintJob, PdfStandardFontsAreDrawnWithTheSystemsFonts) {
   EXPECT_GT(dark, 200) << "the letters of HELLO at 96 points";
 }
 
-// Registers the stand-in for Word and Excel (tests/windows/office_server.cpp) in the prefix under their
+// Registers the stand-in for Word and Excel (tests/windows/tools/office_server.cpp) in the prefix under their
 // automation names, or takes the names away again.
 void RegisterOfficeStandIn(bool registered) {
   const std::vector<std::string> server = WindowsToolCommand("korvalen-office-server.dll");

@@ -72,7 +72,7 @@ if [[ -f $folder/servers.env ]]; then source "$folder/servers.env"; fi
 # Wine closes a desktop a second after its last program ends, and the next program that needs one starts the
 # desktop process again, which inherits that program's standard error and holds the caller's output open
 # until the desktop closes (a test of a tenth of a second then lasts as long as the tests around it). A
-# keeper program with no descriptors stays on the desktop for two minutes (tests/windows/desktop_keeper.cpp);
+# keeper program with no descriptors stays on the desktop for two minutes (tools/desktop_keeper.cpp);
 # a new one starts before the last is one minute old, so the desktop lives while programs keep coming. The
 # keeper is built beside the test programs of the same build.
 #

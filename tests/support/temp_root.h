@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+
+namespace korvalen::test {
+
+// A fresh folder that the system's temporary folder names while the object lives ($TMPDIR on Linux, TMP and
+// TEMP on Windows), removed with everything in it at the end.
+class TempRoot {
+ public:
+  TempRoot();
+  const std::filesystem::path& path() const { return dir_.path(); }
+  std::filesystem::path operator/(const std::string& name) const { return dir_.path() / name; }
+
+ private:
+  TempDir dir_;
+  ScopedEnv env_;
+};
+
+// The name of this user's private folder in the temporary folder: "korvalen-" with the user's number, or
+// on Windows the text of the user's SID.
+std::string PrivateFolderName();
+// Whether `folder` is a folder of this user's that no other user may open.
+bool IsOwnFolder(const std::filesystem::path& folder);
+// The files that a live run keeps in its folder besides the ones it works with.
+std::vector<std::string> RunFolderMarks();
+// Marks a file read-only, as a program that unpacked a job may leave it.
+void MakeReadOnly(const std::filesystem::path& file);
+
+}  // namespace korvalen::test
