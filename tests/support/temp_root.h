@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,5 +32,17 @@ bool IsOwnFolder(const std::filesystem::path& folder);
 std::vector<std::string> RunFolderMarks();
 // Marks a file read-only, as a program that unpacked a job may leave it.
 void MakeReadOnly(const std::filesystem::path& file);
+
+// Folders that must not pass for a private one. Each makes `folder`: one of this user's that everyone may
+// read; one of another user's that only this user may open, when the system lets this user make it (false
+// when not); a link to `target`, when the system can make one (false when not), which RemoveLink takes away
+// without touching what it points at.
+void MakeFolderOthersMayRead(const std::filesystem::path& folder);
+bool MakeFolderOfAnotherOwner(const std::filesystem::path& folder);
+bool MakeFolderLink(const std::filesystem::path& folder, const std::filesystem::path& target);
+void RemoveLink(const std::filesystem::path& link);
+
+// The system's own count of milliseconds since it started, cut to 32 bits.
+uint32_t SystemTickCount();
 
 }  // namespace korvalen::test
