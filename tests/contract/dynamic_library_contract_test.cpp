@@ -65,21 +65,25 @@ TEST(DynamicLibrary, ASystemLibraryIsNeverTakenFromTheCurrentFolder) {
 }
 
 TEST(DynamicLibrary, MovesItsLibraryAlongAndUnloadsItWithTheLastOwner) {
-  const std::vector<std::string> names = test::LibrariesNotLoaded();
-  for (const std::string& name : names)
-    if (test::IsLoaded(name)) GTEST_SKIP() << name << " was loaded already";
+  const std::string name = test::LibrariesNotLoaded()[1];
+  if (test::IsLoaded(name)) GTEST_SKIP() << name << " was loaded already";
   {
-    DynamicLibrary library = DynamicLibrary::System(names[1]);
+    DynamicLibrary library = DynamicLibrary::System(name);
     DynamicLibrary moved(std::move(library));
     EXPECT_FALSE(library.Loaded());  // NOLINT(bugprone-use-after-move): a moved library owns nothing
     EXPECT_EQ(library.Symbol("NoSuchEntryPoint"), nullptr);
     library = std::move(moved);
     EXPECT_TRUE(library.Loaded());
-    EXPECT_TRUE(test::IsLoaded(names[1]));
+    EXPECT_TRUE(test::IsLoaded(name));
   }
-  EXPECT_FALSE(test::IsLoaded(names[1]));
-  DynamicLibrary::System(names[0], /*keep_mapped=*/true);
-  EXPECT_TRUE(test::IsLoaded(names[0])) << "a kept library stays in memory";
+  EXPECT_FALSE(test::IsLoaded(name));
+}
+
+TEST(DynamicLibrary, AKeptLibraryStaysInMemory) {
+  const std::string name = test::LibrariesNotLoaded()[0];
+  if (test::IsLoaded(name)) GTEST_SKIP() << name << " was loaded already";
+  DynamicLibrary::System(name, /*keep_mapped=*/true);
+  EXPECT_TRUE(test::IsLoaded(name));
 }
 
 constexpr char kSystemLibrary[] = "the system library";

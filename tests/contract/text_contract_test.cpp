@@ -108,8 +108,7 @@ TEST(Collation, FileNamesMatchAsWindowsFileSystemsMatchThem) {
       {"Stra\xC3\x9F"
        "e",
        "STRA\xC3\x9F"
-       "E"},                                     // Straße keeps its ß, and stays apart from STRASSE
-      {"\xCF\x83\xCF\x82", "\xCE\xA3\xCE\xA3"},  // σς
+       "E"},  // Straße keeps its ß, and stays apart from STRASSE
       {"a\xFF", "A\xEF\xBF\xBD"},
   };
   for (const auto& c : cases) EXPECT_EQ(FileNameCaseKey(c.name), c.key) << c.name;

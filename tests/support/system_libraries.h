@@ -34,7 +34,8 @@ std::string LibraryFileName(const std::string& stem);
 // What the loader says when it finds no library `missing` (a path, or a bare name in the system's folders).
 std::string MissingLibraryText(const std::filesystem::path& missing);
 
-// Two libraries of the system that the test program does not load itself, and whether one is loaded.
+// Two libraries of the system that the test program does not load itself (the first to keep in memory, the
+// second to unload), and whether one is loaded.
 std::vector<std::string> LibrariesNotLoaded();
 bool IsLoaded(const std::string& name);
 

@@ -45,7 +45,7 @@ std::string MissingLibraryText(const std::filesystem::path& missing) {
 }
 
 std::vector<std::string> LibrariesNotLoaded() {
-  return {"msimg32.dll", "winspool.drv"};
+  return {"msimg32.dll", "wtsapi32.dll"};
 }
 
 bool IsLoaded(const std::string& name) {
