@@ -161,9 +161,8 @@ TEST(OwnFile, IsMadeAnewForThisUserAlone) {
   EXPECT_EQ(test::ReadFile(temp / "page.prn"), std::string("new bytes\0", 10));
 }
 
-// A file of the same name that others may read keeps its mode on Linux, where the file is opened with
-// O_TRUNC rather than made anew. Enabled with the fix of the Linux realisation.
-TEST(OwnFile, DISABLED_AReplacedFileIsClosedToOthersToo) {
+// A file of the same name that others could read is truncated, not made anew: it must be closed to them too.
+TEST(OwnFile, AReplacedFileIsClosedToOthersToo) {
   test::TempDir temp;
   test::WriteFile(temp / "page.prn", "an older file");
   fs::permissions(temp / "page.prn", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |

@@ -40,9 +40,8 @@ TEST(TextEncoding, ReadsUtf16InEitherByteOrder) {
   ExpectReadInEitherByteOrder(cases);
 }
 
-// glib's conversion refuses a surrogate without its pair instead of replacing it: on Linux such a text
-// throws, while Windows' conversion reads it. Enabled with the fix of the Linux realisation.
-TEST(TextEncoding, DISABLED_ReadsASurrogateWithoutItsPairAsAReplacementCharacter) {
+// A surrogate without its pair is one replacement character, never a text that cannot be read.
+TEST(TextEncoding, ReadsASurrogateWithoutItsPairAsAReplacementCharacter) {
   using namespace std::string_literals;
   const Utf16Case cases[] = {
       {"a\0\x3D\xD8"s, "a"s + kReplacement},     // a first half at the end
