@@ -25,20 +25,22 @@ int main(int argc, char** argv) try {
   printer.SetPrinter(argv[1]);
   if (argc == 4) printer.SetFileName(argv[3]);
   bool failed = false;
-  korvalen::jobs::PrintSession session(ui, printer, [&failed] { failed = true; });
+  korvalen::jobs::RunContext run(ui, printer, {}, [&failed] { failed = true; });
+  const korvalen::jobs::JobCarryOver carried;
+  korvalen::render::FreeImageLibrary& images = korvalen::render::ProcessFreeImage();
   const std::filesystem::path file = argv[2];
   if (korvalen::jobs::LowerCaseExtension(file) == ".wtif") {
     korvalen::jobs::RunDocumentPath(
-        session,
-        [](const korvalen::jobs::PrintTarget& target, korvalen::jobs::JobFile& job_file, int count) {
-          korvalen::render::PrintTiffFile(target, job_file, count);
+        run, carried,
+        [&images](const korvalen::jobs::PrintTarget& target, korvalen::jobs::JobFile& job_file, int count) {
+          korvalen::render::PrintTiffFile(target, job_file, count, images);
         },
         file, 1);
   } else {
     korvalen::jobs::RunDocumentPath(
-        session,
-        [](const korvalen::jobs::PrintTarget& target, korvalen::jobs::JobFile& job_file, int count) {
-          korvalen::render::PrintImageFile(target, job_file, count);
+        run, carried,
+        [&images](const korvalen::jobs::PrintTarget& target, korvalen::jobs::JobFile& job_file, int count) {
+          korvalen::render::PrintImageFile(target, job_file, count, images);
         },
         file, 1);
   }

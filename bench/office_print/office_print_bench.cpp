@@ -25,10 +25,12 @@ int main(int argc, char** argv) {
   korvalen::render::PdfEngine engine(program);
   korvalen::platform::UserInterface ui;
   korvalen::printer::TCupsPrinter printer;
-  korvalen::jobs::PrintSession session(ui, printer, [] {});
+  korvalen::jobs::RunContext run(ui, printer, {}, [] {});
+  const korvalen::jobs::JobCarryOver carried;
   korvalen::render::LibreOfficeSuite suite({office, engine});
   for (int index = 3; index < argc; ++index) {
-    korvalen::render::PrintWordDocument(session.Target(), suite, argv[index], 1, argv[2], nullptr);
+    korvalen::render::PrintWordDocument(korvalen::jobs::MakePrintTarget(run, carried), suite, argv[index], 1,
+                                        argv[2], nullptr);
   }
   return ui.ErrorShown() ? 1 : 0;
 }

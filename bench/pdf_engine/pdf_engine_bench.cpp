@@ -70,7 +70,7 @@ int Render(const fs::path& input, const fs::path& output, bool grayscale) {
   std::ifstream file(input, std::ios::binary);
   std::stringstream stream;
   stream << file.rdbuf();
-  TPdfDocument document;
+  TPdfDocument document(korvalen::render::ProcessPdfEngine());
   document.LoadFromStream(&stream, "");
   cairo_surface_t* surface = cairo_pdf_surface_create(output.c_str(), kA4Width, kA4Height);
   cairo_t* context = cairo_create(surface);

@@ -23,9 +23,10 @@ int main(int argc, char** argv) {
   printer.SetPrinter(argv[1]);
   if (argc == 4) printer.SetFileName(argv[3]);
   bool failed = false;
-  korvalen::jobs::PrintSession session(ui, printer, [&failed] { failed = true; });
+  korvalen::jobs::RunContext run(ui, printer, {}, [&failed] { failed = true; });
+  const korvalen::jobs::JobCarryOver carried;
   korvalen::jobs::RunDocumentPath(
-      session,
+      run, carried,
       [](const korvalen::jobs::PrintTarget& target, korvalen::jobs::JobFile& job_file, int count) {
         korvalen::render::PrintTextFile(target, job_file, count);
       },

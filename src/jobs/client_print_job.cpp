@@ -28,13 +28,13 @@ enum TargetKind : unsigned char {
   kPrintDialog = 5,
 };
 
-std::string PrinterErrorText(PrintSession& session, const std::string& message) {
-  return "Printer Name: \"" + session.printer.PrinterName() + "\" - Error: " + message;
+std::string PrinterErrorText(RunContext& run, const std::string& message) {
+  return "Printer Name: \"" + run.printer.PrinterName() + "\" - Error: " + message;
 }
 
-void Report(PrintSession& session, const std::string& text) {
-  session.ui.ShowErrorBox(text);
-  session.close_main_window();
+void Report(RunContext& run, const std::string& text) {
+  run.ui.ShowErrorBox(text);
+  run.end_run_after_command();
 }
 
 // The selected printer with its tray and paper. Re-reading the printers after the saved defaults of one of
@@ -66,16 +66,16 @@ struct Selection {
 // the user never set is put back by removing the job's, not by storing the value it had.
 class DuplexRestore {
  public:
-  explicit DuplexRestore(PrintSession& session) : session_(session) {}
+  explicit DuplexRestore(RunContext& run) : run_(run) {}
   ~DuplexRestore() {
     if (previous_ <= 0) return;
     try {
-      printer::TPrinter& printer = session_.printer;
+      printer::TPrinter& printer = run_.printer;
       const Selection current = Selection::Of(printer);
       if (current.name != changed_) printer::SelectPrinterByName(printer, changed_);
       const bool put_back = own_ ? printer::SetPrinterDuplex(printer, previous_) >= 0
                                  : printer::ForgetNamedPrinterDefaultValue(changed_, printer::DM_DUPLEX);
-      if (put_back && entry_) session_.WorkingFolder().Undone(*entry_);
+      if (put_back && entry_) run_.WorkingFolder().Undone(*entry_);
       current.Reselect(printer);
     } catch (...) {
       // Putting the default back is best effort: the job itself has ended either way, and the journal
@@ -87,9 +87,9 @@ class DuplexRestore {
 
   // Throws when the change cannot be journaled; then nothing was changed.
   void Change(int32_t mode) {
-    changed_ = session_.printer.PrinterName();
-    platform::RunFolder& folder = session_.WorkingFolder();
-    previous_ = printer::SetPrinterDuplex(session_.printer, mode, [&](int32_t previous, bool own) {
+    changed_ = run_.printer.PrinterName();
+    platform::RunFolder& folder = run_.WorkingFolder();
+    previous_ = printer::SetPrinterDuplex(run_.printer, mode, [&](int32_t previous, bool own) {
       own_ = own;
       entry_ =
           folder.Journal(printer::DuplexUndoEntry(changed_, own ? std::optional(previous) : std::nullopt));
@@ -97,18 +97,18 @@ class DuplexRestore {
   }
 
  private:
-  PrintSession& session_;
+  RunContext& run_;
   int previous_ = 0;
   bool own_ = true;
   std::string changed_;
   std::optional<std::size_t> entry_;
 };
 
-void PrintOnInstalledPrinter(PrintSession& session, const DocumentPaths& paths, std::string_view content,
-                             const std::string& target_text) {
+void PrintOnInstalledPrinter(RunContext& run, JobCarryOver& carried, const DocumentPaths& paths,
+                             std::string_view content, const std::string& target_text) {
   const std::vector<std::string> fields = SplitRecordFields(target_text);
   const std::string name = fields.empty() ? std::string() : fields[0];
-  printer::TPrinter& printer = session.printer;
+  printer::TPrinter& printer = run.printer;
   const bool found = !fields.empty() && printer::SelectPrinterByName(printer, name);
   const bool fallback = fields.size() >= 2 && fields[1] == "1";
 
@@ -116,70 +116,71 @@ void PrintOnInstalledPrinter(PrintSession& session, const DocumentPaths& paths, 
   if (fields.size() >= 4 && fields[3] != "def") {
     try {
       if (IsCustomPaperField(fields[3])) {
-        session.CustomPaperSize = ParsePaperSize(fields[3], printer.XDPI(), printer.YDPI());
+        carried.custom_paper = ParsePaperSize(fields[3], printer.XDPI(), printer.YDPI());
       } else {
         printer.PaperSize().SetPaperName(fields[3]);
       }
     } catch (const std::exception& error) {
-      Report(session, PrinterErrorText(session, error.what()));
+      Report(run, PrinterErrorText(run, error.what()));
       return;
     }
   }
-  DuplexRestore restore(session);
+  DuplexRestore restore(run);
   if (fields.size() >= 5 && fields[4] != "0" && printer::PrinterSupportsDuplex(printer)) {
     try {
       restore.Change(StrToInt(fields[4]));
       Selection::Of(printer).Reselect(printer);
     } catch (const std::exception& error) {
-      Report(session, PrinterErrorText(session, std::string("Cannot set Duplex option. ") + error.what()));
+      Report(run, PrinterErrorText(run, std::string("Cannot set Duplex option. ") + error.what()));
       return;
     }
   }
   if (found) {
-    PrintContent(session, paths, content);
+    PrintContent(run, carried, paths, content);
   } else if (fallback) {
     printer.SetPrinterIndex(-1);
-    PrintContent(session, paths, content);
+    PrintContent(run, carried, paths, content);
   } else {
-    Report(session,
+    Report(run,
            "The specified printer name \"" + name + "\" does not exist or is not installed in this machine.");
   }
 }
 
-void PrintToSerial(PrintSession& session, std::string_view content, const std::string& target_text) {
+void PrintToSerial(RunContext& run, std::string_view content, const std::string& target_text) {
   const std::vector<std::string> f = SplitRecordFields(target_text);
-  if (f.size() != 6) return Report(session, "Invalid Serial port info.");
+  if (f.size() != 6) return Report(run, "Invalid Serial port info.");
   const auto settings = rawout::SerialSettingsFromCodes(StrToInt(f[1]), StrToInt(f[2]), StrToInt(f[3]),
                                                         StrToInt(f[4]), StrToInt(f[5]));
-  if (!rawout::PrintToSerialPort(session.ui, f[0], settings, content, session.listed_devices))
-    session.close_main_window();
+  if (!rawout::PrintToSerialPort(run.ui, f[0], settings, content, run.listed_devices))
+    run.end_run_after_command();
 }
 
-void PrintToNetwork(PrintSession& session, std::string_view content, const std::string& target_text) {
+void PrintToNetwork(RunContext& run, std::string_view content, const std::string& target_text) {
   const std::vector<std::string> f = SplitRecordFields(target_text);
-  if (f.size() != 3) return Report(session, "Invalid Network (IP/Ethernet) Printer info.");
+  if (f.size() != 3) return Report(run, "Invalid Network (IP/Ethernet) Printer info.");
   const std::string& host = f[0].empty() ? f[1] : f[0];
-  if (!rawout::PrintToNetworkPrinter(session.ui, host, StrToInt(f[2]), content)) session.close_main_window();
+  if (!rawout::PrintToNetworkPrinter(run.ui, host, StrToInt(f[2]), content)) run.end_run_after_command();
 }
 
-void PrintThroughDialog(PrintSession& session, const DocumentPaths& paths, std::string_view content) {
-  printer::TPrinter& printer = session.printer;
+void PrintThroughDialog(RunContext& run, JobCarryOver& carried, const DocumentPaths& paths,
+                        std::string_view content) {
+  printer::TPrinter& printer = run.printer;
   const auto& list = printer.Printers();
   std::vector<std::string> names;
   for (int i = 0; i < list.Count(); ++i) names.push_back(list.Name(i));
-  auto choice = session.ui.ShowPrintDialog(names, {printer.PrinterIndex(), printer.Copies(), {}});
+  auto choice = run.ui.ShowPrintDialog(names, {printer.PrinterIndex(), printer.Copies(), {}});
   if (!choice) {
-    session.close_main_window();
+    run.end_run_after_command();
     return;
   }
   printer.SetPrinterIndex(choice->printer_index);
   printer.TakeDialogSettings(choice->settings);
   printer.SetCopies(choice->copies);
-  session.PrintDialogUsed = true;
+  carried.print_dialog_used = true;
   if (content.size() > kSingleFilePrefix.size() && content.starts_with(kSingleFilePrefix)) {
-    PrintSingleFile(session, paths, content);
+    PrintSingleFile(run, carried, paths, content);
   } else if (content.size() > kFileGroupPrefix.size() && content.starts_with(kFileGroupPrefix)) {
-    PrintFileGroup(session, paths, content);
+    PrintFileGroup(run, carried, paths, content);
   } else {
     for (int copy = 0, copies = std::max(1, printer.Copies()); copy < copies; ++copy)
       rawout::PrintRawToPrinter(printer, content);
@@ -188,18 +189,19 @@ void PrintThroughDialog(PrintSession& session, const DocumentPaths& paths, std::
 
 }  // namespace
 
-void PrintContent(PrintSession& session, const DocumentPaths& paths, std::string_view content) {
+void PrintContent(RunContext& run, const JobCarryOver& carried, const DocumentPaths& paths,
+                  std::string_view content) {
   if (content.size() > kSingleFilePrefix.size() && content.starts_with(kSingleFilePrefix)) {
-    PrintSingleFile(session, paths, content);
+    PrintSingleFile(run, carried, paths, content);
   } else if (content.size() > kFileGroupPrefix.size() && content.starts_with(kFileGroupPrefix)) {
-    PrintFileGroup(session, paths, content);
+    PrintFileGroup(run, carried, paths, content);
   } else {
-    rawout::PrintRawToPrinter(session.printer, content);
+    rawout::PrintRawToPrinter(run.printer, content);
   }
 }
 
-void ProcessClientPrintJob(PrintSession& session, const DocumentPaths& paths, std::string_view data,
-                           size_t start, size_t content_length, size_t record_length) {
+void ProcessClientPrintJob(RunContext& run, JobCarryOver& carried, const DocumentPaths& paths,
+                           std::string_view data, size_t start, size_t content_length, size_t record_length) {
   if (start > data.size() || content_length > data.size() - start ||
       record_length > data.size() - start - content_length)
     throw std::out_of_range("The job lies outside the downloaded data");
@@ -213,24 +215,23 @@ void ProcessClientPrintJob(PrintSession& session, const DocumentPaths& paths, st
 
   switch (kind) {
     case kDefaultPrinter:
-      session.printer.SetPrinterIndex(-1);
-      PrintContent(session, paths, content);
+      run.printer.SetPrinterIndex(-1);
+      PrintContent(run, carried, paths, content);
       break;
     case kInstalledPrinter:
-      PrintOnInstalledPrinter(session, paths, content, target_text);
+      PrintOnInstalledPrinter(run, carried, paths, content, target_text);
       break;
     case kPortPath:
-      if (!rawout::PrintToPort(session.ui, target_text, content, session.listed_devices))
-        session.close_main_window();
+      if (!rawout::PrintToPort(run.ui, target_text, content, run.listed_devices)) run.end_run_after_command();
       break;
     case kSerialPort:
-      PrintToSerial(session, content, target_text);
+      PrintToSerial(run, content, target_text);
       break;
     case kNetworkPrinter:
-      PrintToNetwork(session, content, target_text);
+      PrintToNetwork(run, content, target_text);
       break;
     case kPrintDialog:
-      PrintThroughDialog(session, paths, content);
+      PrintThroughDialog(run, carried, paths, content);
       break;
     default:
       break;  // an unknown target: nothing happens

@@ -52,27 +52,26 @@ DocumentPaths UnavailableDocumentPaths() {
   return paths;
 }
 
-bool PrintJobFile(PrintSession& session, const DocumentPaths& paths, const std::filesystem::path& path,
-                  int copies) {
+bool PrintJobFile(RunContext& run, const JobCarryOver& carried, const DocumentPaths& paths,
+                  const std::filesystem::path& path, int copies) {
   const ChosenPath chosen = ChoosePath(paths, path);
   // Copies chosen in the print dialog apply to a file for the spooler that asked for one copy.
-  if (chosen.print_to && session.PrintDialogUsed && copies == 1)
-    copies = std::max(1, session.printer.Copies());
-  RunDocumentPath(session, chosen.path, path, copies, chosen.reads_content);
+  if (chosen.print_to && carried.print_dialog_used && copies == 1) copies = std::max(1, run.printer.Copies());
+  RunDocumentPath(run, carried, chosen.path, path, copies, chosen.reads_content);
   return chosen.print_to && paths.print_to_keeps_file;
 }
 
-void RunDocumentPath(PrintSession& session, const DocumentPath& document_path,
+void RunDocumentPath(RunContext& run, const JobCarryOver& carried, const DocumentPath& document_path,
                      const std::filesystem::path& path, int copies, bool reads_content) {
   std::optional<JobFile> file;
   try {
-    file = ResolveJobFile(path, session.download, reads_content);
+    file = ResolveJobFile(path, carried.download, reads_content);
   } catch (const std::exception& error) {
-    session.ui.ShowErrorBox("Error while decrypting: " + ErrorClassName(error) + "\r\n" + error.what());
-    session.close_main_window();
+    run.ui.ShowErrorBox("Error while decrypting: " + ErrorClassName(error) + "\r\n" + error.what());
+    run.end_run_after_command();
     return;
   }
-  document_path(session.Target(), *file, copies);
+  document_path(MakePrintTarget(run, carried), *file, copies);
 }
 
 }  // namespace korvalen::jobs

@@ -34,13 +34,13 @@ DocumentPaths UnavailableDocumentPaths();
 // Prints one job file by its extension (".wtxt", ".wpdf", ".wtif", ".wdoc", ".wxls", an image, anything
 // else but a program through the spooler's own filters). Returns true when the file was handed to the spooler
 // as it is and must be kept for it (print_to_keeps_file).
-bool PrintJobFile(PrintSession& session, const DocumentPaths& paths, const std::filesystem::path& path,
-                  int copies);
+bool PrintJobFile(RunContext& run, const JobCarryOver& carried, const DocumentPaths& paths,
+                  const std::filesystem::path& path, int copies);
 
 // Resolves the job file once (decrypted into memory when the download's files are encrypted and the path
-// reads their content; a decryption failure is shown and closes the main window) and runs the document path
-// on it with the session's print target.
-void RunDocumentPath(PrintSession& session, const DocumentPath& document_path,
+// reads their content; a decryption failure is shown and ends the run after the current command) and runs the
+// document path on it with the run's print target.
+void RunDocumentPath(RunContext& run, const JobCarryOver& carried, const DocumentPath& document_path,
                      const std::filesystem::path& path, int copies, bool reads_content = true);
 
 }  // namespace korvalen::jobs

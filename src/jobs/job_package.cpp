@@ -20,12 +20,12 @@ namespace {
 
 // Prints one saved job file and removes it afterwards unless its name or the print-to path keeps it. A kept
 // file outlives the run in the run's working folder.
-void PrintAndTidy(PrintSession& session, const DocumentPaths& paths, const std::filesystem::path& path,
-                  int copies) {
+void PrintAndTidy(RunContext& run, const JobCarryOver& carried, const DocumentPaths& paths,
+                  const std::filesystem::path& path, int copies) {
   bool keep = KeepFileAfterPrinting(path);
-  if (PrintJobFile(session, paths, path, copies)) keep = true;
+  if (PrintJobFile(run, carried, paths, path, copies)) keep = true;
   if (keep) {
-    session.WorkingFolder().Keep(path);
+    run.WorkingFolder().Keep(path);
   } else {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
@@ -54,10 +54,10 @@ bool HoldsFiles(const std::filesystem::path& folder) {
   return false;
 }
 
-void ReportUnknownPrinter(PrintSession& session, const std::string& name) {
-  session.ui.ShowErrorBox("The specified printer name \"" + name +
-                          "\" does not exist or is not installed in this machine.");
-  session.close_main_window();
+void ReportUnknownPrinter(RunContext& run, const std::string& name) {
+  run.ui.ShowErrorBox("The specified printer name \"" + name +
+                      "\" does not exist or is not installed in this machine.");
+  run.end_run_after_command();
 }
 
 }  // namespace
@@ -74,24 +74,26 @@ void PrepareSingleFile(const DocumentPaths& paths, std::string_view content) {
   }
 }
 
-void PrintSingleFile(PrintSession& session, const DocumentPaths& paths, std::string_view content) {
+void PrintSingleFile(RunContext& run, const JobCarryOver& carried, const DocumentPaths& paths,
+                     std::string_view content) {
   std::string_view rest = content.substr(kSingleFilePrefix.size());
   size_t bar = rest.find('|');
   if (bar == std::string_view::npos) {
-    session.ui.ShowErrorBox("The print job's file has no name: nothing was printed.");
-    session.close_main_window();
+    run.ui.ShowErrorBox("The print job's file has no name: nothing was printed.");
+    run.end_run_after_command();
     return;
   }
   CopyInstruction instruction = ReadCopyInstruction(rest.substr(0, bar));
   const std::filesystem::path path =
-      SaveToFolder(session.WorkingFolder().Path(), CleanFileName(instruction.name), rest.substr(bar + 1));
-  PrintAndTidy(session, paths, path, instruction.copies);
+      SaveToFolder(run.WorkingFolder().Path(), CleanFileName(instruction.name), rest.substr(bar + 1));
+  PrintAndTidy(run, carried, paths, path, instruction.copies);
 }
 
-void PrintFileGroup(PrintSession& session, const DocumentPaths& paths, std::string_view content) {
+void PrintFileGroup(RunContext& run, const JobCarryOver& carried, const DocumentPaths& paths,
+                    std::string_view content) {
   // The package and its folder live in the run's working folder, which is removed when the run ends.
   const std::filesystem::path zip =
-      SaveToFolder(session.WorkingFolder().Path(), "ZELT5-" + std::to_string(platform::TickCount()),
+      SaveToFolder(run.WorkingFolder().Path(), "ZELT5-" + std::to_string(platform::TickCount()),
                    content.substr(kFileGroupPrefix.size()));
   std::filesystem::path folder = zip;
   folder += ".dir";
@@ -102,20 +104,20 @@ void PrintFileGroup(PrintSession& session, const DocumentPaths& paths, std::stri
     // Folders are not expected in a package: their files are not printed, and the user hears of it.
     if (std::filesystem::is_directory(std::filesystem::symlink_status(path))) {
       if (HoldsFiles(path))
-        session.ui.ShowErrorBox("The files in the package's folder \"" + name +
-                                "\" were not printed: a package prints only the files at its top level.");
+        run.ui.ShowErrorBox("The files in the package's folder \"" + name +
+                            "\" were not printed: a package prints only the files at its top level.");
       continue;
     }
     CopyInstruction instruction = ReadCopyInstruction(CleanFileName(name));
     if (auto printer_name = PrintToPrinterName(instruction.name, path)) {
       if (*printer_name == "Default") {
-        session.printer.SetPrinterIndex(-1);
-      } else if (!printer::SelectPrinterByName(session.printer, *printer_name)) {
-        ReportUnknownPrinter(session, *printer_name);
+        run.printer.SetPrinterIndex(-1);
+      } else if (!printer::SelectPrinterByName(run.printer, *printer_name)) {
+        ReportUnknownPrinter(run, *printer_name);
         return;
       }
     }
-    PrintAndTidy(session, paths, path, instruction.copies);
+    PrintAndTidy(run, carried, paths, path, instruction.copies);
   }
 }
 

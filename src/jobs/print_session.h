@@ -3,8 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <string>
-#include <string_view>
+#include <utility>
 
 #include "jobs/job_file.h"
 #include "jobs/paper_size_field.h"
@@ -17,37 +16,30 @@
 
 namespace korvalen::jobs {
 
-// What the printing of one run shares: the user's surfaces, the process-wide printer, the download's job
-// state, and the values one job leaves for the next ones.
-struct PrintSession {
-  // The printer journals its spooler jobs in this session's working folder while the session lives.
-  PrintSession(platform::UserInterface& user_interface, printer::TPrinter& the_printer,
-               std::function<void()> close)
-      : ui(user_interface), printer(the_printer), close_main_window(std::move(close)) {
+// What stays fixed while a run prints: the user's surfaces, the process-wide printer, the devices the user
+// listed, the run's working folder, and what a reported failure does to the run.
+class RunContext {
+ public:
+  // The printer journals its spooler jobs in this run's working folder while the context lives.
+  RunContext(platform::UserInterface& user_interface, printer::TPrinter& the_printer,
+             rawout::ListedDevices devices, std::function<void()> end_run)
+      : ui(user_interface),
+        printer(the_printer),
+        listed_devices(std::move(devices)),
+        end_run_after_command(std::move(end_run)) {
     printer.SetRunJournal([this]() -> platform::RunFolder& { return WorkingFolder(); });
   }
-  ~PrintSession() { printer.SetRunJournal({}); }
-  PrintSession(const PrintSession&) = delete;
-  PrintSession& operator=(const PrintSession&) = delete;
+  ~RunContext() { printer.SetRunJournal({}); }
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
 
   platform::UserInterface& ui;
   printer::TPrinter& printer;
-  // Closing the main window ends the program once the current command has returned.
-  std::function<void()> close_main_window;
-  // The job state of the download that brought the current jobs; kept until the next download replaces it.
-  security::DownloadState download;
-  // A page area in printer dots for the TIFF and PDF paths when its width is above zero; kept for the run.
-  struct CustomPaperSize CustomPaperSize;
-  // The user confirmed the print dialog of a job; the shell print-to path reads it.
-  bool PrintDialogUsed = false;
   // The serial ports and device paths the user listed in the settings.
-  rawout::ListedDevices listed_devices;
-
-  // What the document paths print with.
-  PrintTarget Target() {
-    return {ui, printer, CustomPaperSize, [this]() -> platform::RunFolder& { return WorkingFolder(); },
-            close_main_window};
-  }
+  const rawout::ListedDevices listed_devices;
+  // Called after a failure was reported: the run ends once the current command has returned. The jobs after
+  // the failed one in the same response still print, and so do the later commands of the command line.
+  const std::function<void()> end_run_after_command;
 
   // This run's own working folder for job files, made when the first job needs it and tidied when the run
   // ends. Throws std::runtime_error when it cannot be made.
@@ -59,6 +51,25 @@ struct PrintSession {
  private:
   std::optional<platform::RunFolder> working_folder_;
 };
+
+// What one job leaves for the jobs after it in the run.
+struct JobCarryOver {
+  // The job state of the download that brought the current jobs: it decrypts their files, and the next
+  // download replaces it.
+  security::DownloadState download;
+  // A page area in printer dots for the TIFF and PDF paths when its width is above zero; a printer record
+  // that chooses one keeps it for the later jobs, which may not name a paper at all.
+  CustomPaperSize custom_paper;
+  // A job's print dialog was confirmed: a later file for the spooler that asks for one copy gets the copies
+  // chosen there, which the printer keeps.
+  bool print_dialog_used = false;
+};
+
+// What the document paths print with for a job of this run.
+inline PrintTarget MakePrintTarget(RunContext& run, const JobCarryOver& carried) {
+  return {run.ui, run.printer, carried.custom_paper,
+          [&run]() -> platform::RunFolder& { return run.WorkingFolder(); }, run.end_run_after_command};
+}
 
 // One document path: prints the job file `copies` times on the selected printer and reports its own failures.
 // It may take the file's decrypted bytes. Errors it lets through end the processing of the response.

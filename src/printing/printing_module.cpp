@@ -10,6 +10,8 @@
 #include "module_entry.h"
 #include "printer/printer_instance.h"
 #include "render/document_paths_table.h"
+#include "render/image/free_image_library.h"
+#include "render/pdf/pdf_engine.h"
 
 namespace korvalen::printing {
 namespace {
@@ -18,15 +20,15 @@ class Module final : public commands::PrintingModule {
  public:
   Module(platform::UserInterface& ui, commands::CloseRun close)
       : ui_(ui),
-        session_(ui, printer::Printer(), [close] { close.call(close.context); }),
-        document_paths_(render::BuiltInDocumentPaths()) {
-    session_.listed_devices = commands::ListedDevicesSetting();
-  }
+        run_(ui, printer::Printer(), commands::ListedDevicesSetting(),
+             [close] { close.call(close.context); }),
+        document_paths_(
+            render::BuiltInDocumentPaths(render::ProcessPdfEngine(), render::ProcessFreeImage())) {}
 
   void ProcessPrintJob(const std::string& url) override {
-    commands::ProcessPrintJob(ui_, url, session_.download,
+    commands::ProcessPrintJob(ui_, url, carried_.download,
                               [this](std::string_view data, const net::JobSlice& job) {
-                                jobs::ProcessClientPrintJob(session_, document_paths_, data, job.start,
+                                jobs::ProcessClientPrintJob(run_, carried_, document_paths_, data, job.start,
                                                             job.content_length, job.record_length);
                               });
   }
@@ -36,9 +38,9 @@ class Module final : public commands::PrintingModule {
   // first, it goes last.
   printer::ProcessPrinter printer_;
   platform::UserInterface& ui_;
-  // What the jobs of this run share: the printer's selection, the download's job state, the custom paper
-  // size.
-  jobs::PrintSession session_;
+  // What the jobs of this run share, and what each leaves for the next ones.
+  jobs::RunContext run_;
+  jobs::JobCarryOver carried_;
   jobs::DocumentPaths document_paths_;
 };
 

@@ -9,7 +9,7 @@ namespace korvalen::render {
 void ReportPrintingError(const jobs::PrintTarget& target, std::string_view prefix,
                          const std::exception& error) {
   target.ui.ShowErrorBox(std::string(prefix) + ErrorClassName(error) + "\r\n" + error.what());
-  target.close_main_window();
+  target.end_run_after_command();
 }
 
 }  // namespace korvalen::render

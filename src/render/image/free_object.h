@@ -38,7 +38,7 @@ class TFreeBitmap : public TFreeObject {
   using ChangingEvent = std::function<bool(FIBITMAP* old_image, FIBITMAP* new_image)>;
   using ChangeEvent = std::function<void()>;
 
-  explicit TFreeBitmap(FreeImageLibrary& library = ProcessFreeImage());
+  explicit TFreeBitmap(FreeImageLibrary& library);
   ~TFreeBitmap() override;
 
   bool IsValid() const override { return image_ != nullptr; }
@@ -82,7 +82,7 @@ class TFreeBitmap : public TFreeObject {
 // A memory stream of the library over bytes the caller keeps alive.
 class TFreeMemoryIO : public TFreeObject {
  public:
-  TFreeMemoryIO(std::string_view bytes, FreeImageLibrary& library = ProcessFreeImage());
+  TFreeMemoryIO(std::string_view bytes, FreeImageLibrary& library);
   ~TFreeMemoryIO() override;
 
   bool IsValid() const override { return memory_ != nullptr; }
@@ -97,7 +97,7 @@ class TFreeMemoryIO : public TFreeObject {
 // A multi-page image, read from a file or from memory. Pages are decoded one at a time, when locked.
 class TFreeMultiBitmap : public TFreeObject {
  public:
-  explicit TFreeMultiBitmap(FreeImageLibrary& library = ProcessFreeImage());
+  explicit TFreeMultiBitmap(FreeImageLibrary& library);
   ~TFreeMultiBitmap() override;
 
   bool IsValid() const override { return multi_ != nullptr; }

@@ -12,7 +12,7 @@ namespace korvalen::render {
 // the selected printer, one decoded page at a time. Reports its own printing failures; a trailer or page
 // list that cannot be read, and a printer that cannot be set up, are thrown to the caller.
 void PrintTiffFile(const jobs::PrintTarget& target, jobs::JobFile& file, int copies,
-                   FreeImageLibrary& library = ProcessFreeImage());
+                   FreeImageLibrary& library);
 
 // The most pages a file may have; more are refused before anything prints.
 inline constexpr int kMaxImagePages = 5000;

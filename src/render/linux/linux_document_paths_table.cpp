@@ -21,6 +21,8 @@ namespace {
 // One office suite for all office files of a run, started by the first of them and ended with the paths.
 class RunOffice {
  public:
+  explicit RunOffice(PdfEngine& engine) : engine_(engine) {}
+
   // The suite's conversion of `file` is shown as the run's progress, and the user's cancel stops it.
   OfficeTools Tools(const jobs::PrintTarget& target, const jobs::JobFile& file) {
     if (!process_) {
@@ -29,12 +31,13 @@ class RunOffice {
       process_ = std::make_unique<OfficeProcess>(std::move(setup));
     }
     platform::UserInterface& ui = target.ui;
-    return {*process_, ProcessPdfEngine(), [&ui, activity = platform::ConversionActivity(file.Name())] {
+    return {*process_, engine_, [&ui, activity = platform::ConversionActivity(file.Name())] {
               ui.ReportProgress({activity, -1});
             }};
   }
 
  private:
+  PdfEngine& engine_;
   std::unique_ptr<OfficeProcess> process_;
 };
 
@@ -43,7 +46,7 @@ class RunOffice {
 // engine to report.
 class EngineLoadingAhead {
  public:
-  EngineLoadingAhead() = default;
+  explicit EngineLoadingAhead(PdfEngine& engine) : engine_(engine) {}
   EngineLoadingAhead(const EngineLoadingAhead&) = delete;
   EngineLoadingAhead& operator=(const EngineLoadingAhead&) = delete;
   ~EngineLoadingAhead() {
@@ -51,10 +54,10 @@ class EngineLoadingAhead {
   }
 
   void Start() {
-    if (loading_.valid() || ProcessPdfEngine().Loaded()) return;
-    loading_ = std::async(std::launch::async, [] {
+    if (loading_.valid() || engine_.Loaded()) return;
+    loading_ = std::async(std::launch::async, [&engine = engine_] {
       try {
-        ProcessPdfEngine().EnsureLoaded();
+        engine.EnsureLoaded();
       } catch (const std::exception&) {
         // Reported when the document is printed.
       }
@@ -62,6 +65,7 @@ class EngineLoadingAhead {
   }
 
  private:
+  PdfEngine& engine_;
   std::future<void> loading_;
 };
 
@@ -72,22 +76,22 @@ bool NeedsPdfEngine(const std::filesystem::path& name) {
 
 }  // namespace
 
-jobs::DocumentPaths BuiltInDocumentPaths() {
+jobs::DocumentPaths BuiltInDocumentPaths(PdfEngine& engine, FreeImageLibrary& images) {
   jobs::DocumentPaths paths = jobs::UnavailableDocumentPaths();
   paths.text = [](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
     PrintTextFile(target, file, copies);
   };
-  paths.pdf = [](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
-    PrintPdfFile(target, file, copies);
+  paths.pdf = [&engine](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
+    PrintPdfFile(target, file, copies, engine);
   };
-  paths.tiff = [](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
-    PrintTiffFile(target, file, copies);
+  paths.tiff = [&images](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
+    PrintTiffFile(target, file, copies, images);
   };
-  paths.is_image = [](const std::filesystem::path& path) { return IsImageFile(path); };
-  paths.image = [](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
-    PrintImageFile(target, file, copies);
+  paths.is_image = [&images](const std::filesystem::path& path) { return IsImageFile(path, images); };
+  paths.image = [&images](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
+    PrintImageFile(target, file, copies, images);
   };
-  const auto office = std::make_shared<RunOffice>();
+  const auto office = std::make_shared<RunOffice>(engine);
   paths.word = [office](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
     LibreOfficeSuite suite(office->Tools(target, file));
     PrintWordDocument(target, suite, file.path, copies, target.printer.PrinterName(), file.password_key);
@@ -96,7 +100,7 @@ jobs::DocumentPaths BuiltInDocumentPaths() {
     LibreOfficeSuite suite(office->Tools(target, file));
     PrintExcelWorkbook(target, suite, file.path, copies, target.printer.PrinterName(), file.password_key);
   };
-  paths.prepare = [ahead = std::make_shared<EngineLoadingAhead>()](const std::filesystem::path& name) {
+  paths.prepare = [ahead = std::make_shared<EngineLoadingAhead>(engine)](const std::filesystem::path& name) {
     if (NeedsPdfEngine(name)) ahead->Start();
   };
   paths.print_to = [](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {

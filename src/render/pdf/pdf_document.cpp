@@ -46,8 +46,6 @@ struct TPdfDocument::CustomLoad {
   }
 };
 
-TPdfDocument::TPdfDocument() : TPdfDocument(ProcessPdfEngine()) {}
-
 TPdfDocument::TPdfDocument(PdfEngine& engine) : engine_(engine) {
   engine_.EnsureLoaded();
 }

@@ -14,9 +14,8 @@ namespace korvalen::render {
 // A PDF document open in the engine, read from the caller's stream or made new, with a cache of its pages.
 class TPdfDocument {
  public:
-  // Both load and initialise the engine on first use (the process engine: the program folder's), and throw
-  // what PdfEngine::EnsureLoaded throws. The engine must outlive the document.
-  TPdfDocument();
+  // Loads and initialises the engine on first use, and throws what PdfEngine::EnsureLoaded throws. The
+  // engine must outlive the document.
   explicit TPdfDocument(PdfEngine& engine);
   ~TPdfDocument();
   TPdfDocument(const TPdfDocument&) = delete;

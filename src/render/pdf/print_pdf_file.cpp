@@ -88,10 +88,6 @@ PrintPlan ReadPlan(const jobs::PrintTarget& target, std::string_view content,
 
 }  // namespace
 
-void PrintPdfFile(const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
-  PrintPdfFile(target, file, copies, ProcessPdfEngine());
-}
-
 void PrintPdfFile(const jobs::PrintTarget& target, jobs::JobFile& file, int copies, PdfEngine& engine) {
   const security::PlainBytes content = jobs::TakeJobFileContent(file);
   const std::string_view bytes(content.data(), content.size());

@@ -15,8 +15,6 @@ inline constexpr int kMaxPdfPages = 10000;
 // The document path of ".wpdf" job files: a PDF with an options trailer, drawn page by page on the selected
 // printer. Reports its own printing failures; a trailer or page list that cannot be read, and a printer that
 // cannot be set up, are thrown to the caller.
-void PrintPdfFile(const jobs::PrintTarget& target, jobs::JobFile& file, int copies);
-// The same with a given engine (tests use the built one).
 void PrintPdfFile(const jobs::PrintTarget& target, jobs::JobFile& file, int copies, PdfEngine& engine);
 
 }  // namespace korvalen::render

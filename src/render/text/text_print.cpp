@@ -60,7 +60,7 @@ void ReportPrinterFailure(const jobs::PrintTarget& target, const std::exception&
     // The job is lost either way; the user hears about the failure that ended it.
   }
   target.ui.ShowErrorBox("Printer Name: \"" + target.printer.PrinterName() + "\" - Error: " + failure.what());
-  target.close_main_window();
+  target.end_run_after_command();
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 namespace korvalen::render {
 
 // Prints one text job file (a header line, then one paragraph per line) `copies` times on the selected
-// printer. Failures are shown to the user, the main window is closed, and the routine returns normally.
+// printer. Failures are shown to the user, the run is to end after the current command, and the routine
+// returns normally.
 void PrintTextFile(const jobs::PrintTarget& target, jobs::JobFile& file, int copies);
 
 }  // namespace korvalen::render

@@ -14,16 +14,16 @@
 
 namespace korvalen::render {
 
-jobs::DocumentPaths BuiltInDocumentPaths() {
+jobs::DocumentPaths BuiltInDocumentPaths(PdfEngine& engine, FreeImageLibrary& images) {
   jobs::DocumentPaths paths = jobs::UnavailableDocumentPaths();
-  paths.pdf = [](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
-    PrintPdfFile(target, file, copies);
+  paths.pdf = [&engine](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
+    PrintPdfFile(target, file, copies, engine);
   };
   paths.text = [](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
     PrintTextFile(target, file, copies);
   };
-  paths.tiff = [](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
-    PrintTiffFile(target, file, copies);
+  paths.tiff = [&images](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
+    PrintTiffFile(target, file, copies, images);
   };
   // One apartment for the office applications of a run, entered by the first of them.
   const auto office = std::make_shared<std::optional<WindowsOfficeSuite>>();
@@ -37,9 +37,9 @@ jobs::DocumentPaths BuiltInDocumentPaths() {
   paths.excel = [suite](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
     PrintExcelWorkbook(target, suite(), file.path, copies, target.printer.PrinterName(), file.password_key);
   };
-  paths.is_image = [](const std::filesystem::path& path) { return IsImageFile(path); };
-  paths.image = [](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
-    PrintImageFile(target, file, copies);
+  paths.is_image = [&images](const std::filesystem::path& path) { return IsImageFile(path, images); };
+  paths.image = [&images](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
+    PrintImageFile(target, file, copies, images);
   };
   paths.print_to = [](const jobs::PrintTarget& target, jobs::JobFile& file, int copies) {
     printer::ShellPrintTo(file.path, target.printer.PrinterName(), copies);

@@ -11,6 +11,7 @@
 #include "fixtures/pdf/pdf_fixtures.h"
 #include "jobs/print_session.h"
 #include "printer/cups/cups_graphic_printer.h"
+#include "render/image/free_image_library.h"
 #include "support/cups_capture.h"
 #include "support/cups_client.h"
 #include "support/recording_ui.h"
@@ -47,7 +48,7 @@ int PdfPageCount(const std::filesystem::path& pdf);
 // ImageMagick's convert with these arguments; the last one is the file it writes.
 void Convert(const std::vector<std::string>& arguments);
 
-// A job printed on the office queue through a session of its own, with the boxes it shows recorded.
+// A job printed on the office queue in a run of its own, with the boxes it shows recorded.
 class ImageJobTest : public ::testing::Test {
  public:
   static void SetUpTestSuite();
@@ -63,6 +64,9 @@ class ImageJobTest : public ::testing::Test {
 
   std::vector<std::string> TextsSince(size_t before) const;
 
+  // The image library the program's document paths are given.
+  static FreeImageLibrary& Images() { return ProcessFreeImage(); }
+
   static inline std::unique_ptr<korvalen::test::CupsClient> cups_;
 
   korvalen::test::TempDir folder_;
@@ -70,7 +74,8 @@ class ImageJobTest : public ::testing::Test {
   korvalen::test::RecordingUi recording_;
   printer::TCupsGraphicPrinter printer_;
   int closes_ = 0;
-  jobs::PrintSession session_{recording_.ui(), printer_, [this] { ++closes_; }};
+  jobs::RunContext run_{recording_.ui(), printer_, {}, [this] { ++closes_; }};
+  jobs::JobCarryOver carried_;
 };
 
 }  // namespace korvalen::render::test

@@ -47,10 +47,11 @@ class PrintImageFileTest : public ImageJobTest {
   }
 
   CapturedJob PrintOne(const std::filesystem::path& path, int copies = 1) {
-    EXPECT_TRUE(IsImageFile(path)) << path;
-    RunPath(session_, path, copies, [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
-      PrintImageFile(target, file, count);
-    });
+    EXPECT_TRUE(IsImageFile(path, Images())) << path;
+    RunPath(run_, carried_, path, copies,
+            [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
+              PrintImageFile(target, file, count, Images());
+            });
     return capture_.WaitForNew(1).at(0);
   }
 
@@ -203,10 +204,10 @@ TEST_F(PrintImageFileTest, FilesThatAreNotWhatTheyClaimFailClearlyAndPrintNothin
   for (const Case& c : cases) {
     const std::filesystem::path path = folder_.path() / c.name;
     std::ofstream(path, std::ios::binary) << c.content;
-    EXPECT_TRUE(IsImageFile(path)) << c.name;
+    EXPECT_TRUE(IsImageFile(path, Images())) << c.name;
     try {
-      RunPath(session_, path, 1, [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
-        PrintImageFile(target, file, count);
+      RunPath(run_, carried_, path, 1, [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
+        PrintImageFile(target, file, count, Images());
       });
       ADD_FAILURE() << "no error for " << c.name;
     } catch (const EImageError& error) {
@@ -223,8 +224,8 @@ TEST_F(PrintImageFileTest, TruncatedJpegPrintsWhatDecodesOrFailsButNeverCrashes)
   const std::filesystem::path cut = folder_.path() / "cut.jpg";
   std::ofstream(cut, std::ios::binary) << jpeg.substr(0, jpeg.size() / 2);
   try {
-    RunPath(session_, cut, 1, [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
-      PrintImageFile(target, file, count);
+    RunPath(run_, carried_, cut, 1, [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
+      PrintImageFile(target, file, count, Images());
     });
     const std::vector<ListedImage> images = ListImages(capture_.WaitForNew(1).at(0).file);
     ASSERT_EQ(images.size(), 1u);
@@ -238,21 +239,21 @@ TEST_F(PrintImageFileTest, TruncatedJpegPrintsWhatDecodesOrFailsButNeverCrashes)
 TEST_F(PrintImageFileTest, FormatsWithoutAnEnabledReaderAreNoImages) {
   for (const std::string name : {"picture.tga", "picture.pcx", "picture.psd", "picture.xpm"}) {
     const std::filesystem::path path = Solid(name, "10x10", "red", {});
-    EXPECT_FALSE(IsImageFile(path)) << name;
+    EXPECT_FALSE(IsImageFile(path, Images())) << name;
   }
   const std::filesystem::path text = folder_.path() / "readme.txt";
   std::ofstream(text) << "no picture";
-  EXPECT_FALSE(IsImageFile(text));
-  EXPECT_FALSE(IsImageFile(folder_.path() / "missing.doc"));
+  EXPECT_FALSE(IsImageFile(text, Images()));
+  EXPECT_FALSE(IsImageFile(folder_.path() / "missing.doc", Images()));
 }
 
 class EncryptedImageTest : public PrintImageFileTest {
  protected:
   EncryptedImageTest() {
-    session_.download.EncryptJob = true;
-    session_.download.ClientKey = security::CreateClientKey(security::kClientKeyBits);
-    encryption_ = std::make_unique<security::test::JobFileEncryption>(*session_.download.ClientKey);
-    session_.download.EncMetadata = encryption_->Cookie();
+    carried_.download.EncryptJob = true;
+    carried_.download.ClientKey = security::CreateClientKey(security::kClientKeyBits);
+    encryption_ = std::make_unique<security::test::JobFileEncryption>(*carried_.download.ClientKey);
+    carried_.download.EncMetadata = encryption_->Cookie();
   }
   // The plain file replaced by its encrypted form.
   void Encrypt(const std::filesystem::path& path) {
@@ -265,8 +266,8 @@ TEST_F(EncryptedImageTest, IsDecryptedInMemoryAndPrinted) {
   const std::filesystem::path path = Solid("secret_PW=1_PH=1.png", "30x30", "red");
   Encrypt(path);
   const std::string cipher = korvalen::test::ReadFile(path);
-  RunPath(session_, path, 1, [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
-    PrintImageFile(target, file, count);
+  RunPath(run_, carried_, path, 1, [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
+    PrintImageFile(target, file, count, Images());
   });
   const CapturedJob job = capture_.WaitForNew(1).at(0);
   EXPECT_TRUE(Near(Ink(job), Expected(0, 0, 600, 600, kDpi))) << Ink(job);
@@ -278,8 +279,8 @@ TEST_F(EncryptedImageTest, DecryptedJpegGoesIntoTheDocumentAsItIs) {
   const std::filesystem::path path =
       Solid("secret.jpg", "40x30", "orange", {"-density", "72", "-units", "PixelsPerInch", "-quality", "95"});
   Encrypt(path);
-  RunPath(session_, path, 1, [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
-    PrintImageFile(target, file, count);
+  RunPath(run_, carried_, path, 1, [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
+    PrintImageFile(target, file, count, Images());
   });
   const CapturedJob job = capture_.WaitForNew(1).at(0);
   const std::vector<ListedImage> images = ListImages(job.file);
@@ -294,9 +295,9 @@ TEST_F(EncryptedImageTest, DecryptionFailureIsReportedAndNothingPrints) {
   // in a few hundred runs.
   const std::filesystem::path path = folder_.path() / "secret.png";
   korvalen::test::WriteFile(path, encryption_->Encrypt(std::string(security::test::kFixedPlainText)));
-  session_.download.EncMetadata = encryption_->Cookie("another phrase");
-  RunPath(session_, path, 1, [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
-    PrintImageFile(target, file, count);
+  carried_.download.EncMetadata = encryption_->Cookie("another phrase");
+  RunPath(run_, carried_, path, 1, [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
+    PrintImageFile(target, file, count, Images());
   });
   ASSERT_EQ(recording_.Texts().size(), 1u);
   EXPECT_EQ(recording_.Texts()[0].rfind("Error while decrypting: DecryptionError\r\n", 0), 0u)
@@ -309,9 +310,9 @@ TEST_F(EncryptedImageTest, DecryptedContentIsRecognisedByContentAlone) {
   const std::filesystem::path path = folder_.path() / "notes.png";
   std::ofstream(path) << "decrypts to text, not to a picture";
   Encrypt(path);
-  EXPECT_THROW(RunPath(session_, path, 1,
+  EXPECT_THROW(RunPath(run_, carried_, path, 1,
                        [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
-                         PrintImageFile(target, file, count);
+                         PrintImageFile(target, file, count, Images());
                        }),
                EImageError);
   EXPECT_TRUE(capture_.NewOnceDrained().empty());
@@ -346,17 +347,17 @@ TEST_F(EncryptedImageTest, AJpegWithMoreScansThanTheDecoderAllowsIsRefusedHoweve
     const std::string jpeg = WithScans(korvalen::test::ReadFile(path), c.scans);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << jpeg;
     if (c.encrypted) Encrypt(path);
-    session_.download.EncryptJob = c.encrypted;
+    carried_.download.EncryptJob = c.encrypted;
     if (c.scans <= kMaxJpegScans) {
-      RunPath(session_, path, 1, [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
-        PrintImageFile(target, file, count);
+      RunPath(run_, carried_, path, 1, [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
+        PrintImageFile(target, file, count, Images());
       });
       EXPECT_EQ(capture_.WaitForNew(1).size(), 1u);
       continue;
     }
     try {
-      RunPath(session_, path, 1, [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
-        PrintImageFile(target, file, count);
+      RunPath(run_, carried_, path, 1, [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
+        PrintImageFile(target, file, count, Images());
       });
       ADD_FAILURE() << "printed";
     } catch (const EImageError& error) {

@@ -80,9 +80,10 @@ class PrintTiffFileTest : public ImageJobTest {
   }
 
   void Print(const std::filesystem::path& path, int copies = 1) {
-    RunPath(session_, path, copies, [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
-      PrintTiffFile(target, file, count);
-    });
+    RunPath(run_, carried_, path, copies,
+            [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
+              PrintTiffFile(target, file, count, Images());
+            });
   }
 
   // The colour of each page of a job, read in the middle of what was printed on it.
@@ -169,7 +170,7 @@ TEST_F(PrintTiffFileTest, FitCentresAndActualSizeSitsInTheCorner) {
   EXPECT_TRUE(Near(ink, Expected(x, y, x + 600, y + 300, kDpi))) << ink;
 
   // The job's custom print size replaces the natural one.
-  session_.CustomPaperSize = {1200, 900};
+  carried_.custom_paper = {1200, 900};
   Print(JobFile(small, "0|A|0|0|0|D|0|0|1"));
   ink = InkBox(RasterisePage(capture_.WaitForNew(1).at(0).file, 1, kDpi));
   EXPECT_TRUE(Near(ink, Expected(0, 0, 1200, 900, kDpi))) << ink;
@@ -407,10 +408,10 @@ TEST_F(PrintTiffFileTest, UnreadableOptionsReachTheCallerBeforeAnythingPrints) {
 }
 
 TEST_F(PrintTiffFileTest, EncryptedJobPrintsFromItsDecryptedContent) {
-  session_.download.EncryptJob = true;
-  session_.download.ClientKey = security::CreateClientKey(security::kClientKeyBits);
-  const security::test::JobFileEncryption encryption(*session_.download.ClientKey);
-  session_.download.EncMetadata = encryption.Cookie();
+  carried_.download.EncryptJob = true;
+  carried_.download.ClientKey = security::CreateClientKey(security::kClientKeyBits);
+  const security::test::JobFileEncryption encryption(*carried_.download.ClientKey);
+  carried_.download.EncMetadata = encryption.Cookie();
   const std::string plain = ThreeColours() + OptionsTrailer("0|2|0|0|0|D|0|0|1");
   const std::filesystem::path path = folder_.path() / "secret.wtif";
   korvalen::test::WriteFile(path, encryption.Encrypt(plain));

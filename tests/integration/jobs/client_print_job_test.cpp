@@ -57,10 +57,10 @@ TEST_F(JobsTest, ACustomPaperFieldSetsTheSizeInPrinterDots) {
   korvalen::test::ScopedEnv env;
   env.Set("TMPDIR", temp.path());
   Run(MakeJob("qvbPF:page.wtxt|x", 1, "office-600|0|def|PW=8.5;PH=11"));
-  EXPECT_EQ(session_.CustomPaperSize, (CustomPaperSize{5100, 6600}));
+  EXPECT_EQ(carried_.custom_paper, (CustomPaperSize{5100, 6600}));
   Run(MakeJob("qvbPF:page.wtxt|x", 1,
               "office-600|0|def|pw=8.5;PH=11"));  // passes the presence test, no width
-  EXPECT_EQ(session_.CustomPaperSize, (CustomPaperSize{0, 0}));
+  EXPECT_EQ(carried_.custom_paper, (CustomPaperSize{0, 0}));
 }
 
 TEST_F(JobsTest, ADuplexFieldHoldsOnlyWhileTheJobPrints) {
@@ -127,7 +127,7 @@ TEST_F(JobsTest, ACancelledPrintDialogPrintsNothingAndAnUnknownKindDoesNothing) 
   CaptureFolder office(Env(), "office-600");
   Run(MakeJob("dialog", 5));
   EXPECT_EQ(closed_, 1);
-  EXPECT_FALSE(session_.PrintDialogUsed);
+  EXPECT_FALSE(carried_.print_dialog_used);
   Run(MakeJob("kind seven", 7, "whatever"));
   Run({"x", 1, 0});  // a record of no bytes
   EXPECT_EQ(closed_, 1);
@@ -145,13 +145,13 @@ TEST_F(JobsTest, AConfirmedPrintDialogPrintsOnTheChosenPrinterWithItsCopies) {
   Run(MakeJob("chosen", 5));
   auto jobs = capture.WaitForNew(2);
   EXPECT_EQ(jobs[0].data, "chosen");
-  EXPECT_TRUE(session_.PrintDialogUsed);
+  EXPECT_TRUE(carried_.print_dialog_used);
   EXPECT_EQ(closed_, 0);
 }
 
 TEST_F(JobsTest, AJobOutsideTheDataIsRefused) {
-  EXPECT_THROW(ProcessClientPrintJob(session_, paths_, "short", 2, 10, 1), std::out_of_range);
-  EXPECT_THROW(ProcessClientPrintJob(session_, paths_, "short", 0, 3, SIZE_MAX - 1), std::out_of_range);
+  EXPECT_THROW(ProcessClientPrintJob(run_, carried_, paths_, "short", 2, 10, 1), std::out_of_range);
+  EXPECT_THROW(ProcessClientPrintJob(run_, carried_, paths_, "short", 0, 3, SIZE_MAX - 1), std::out_of_range);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(JobPackageTest, AnUnknownTypeGoesToTheSpoolerAsItIsInOneJob) {
   auto jobs = office.WaitForNew(1);
   EXPECT_EQ(jobs[0].data.rfind("%PDF", 0), 0u) << "the text filter should have made a PDF";
   EXPECT_EQ(jobs[0].info.value("copies", 0), 2) << jobs[0].info.dump();
-  EXPECT_FALSE(std::filesystem::exists(session_.WorkingFolder().Path() / "notes.txt"));
+  EXPECT_FALSE(std::filesystem::exists(run_.WorkingFolder().Path() / "notes.txt"));
   EXPECT_TRUE(printed_.empty());
   EXPECT_TRUE(office.NewOnceDrained().empty());
 }
@@ -83,7 +83,7 @@ TEST_F(JobPackageTest, AGroupPrintsInCollationOrderOnThePrintersItsNamesAsk) {
                                                 "text e DEL=F.wtxt x1 on office-600"}));
   auto folder = seen_paths_[0].parent_path();
   EXPECT_EQ(folder.extension(), ".dir");
-  EXPECT_EQ(folder.parent_path(), session_.WorkingFolder().Path());
+  EXPECT_EQ(folder.parent_path(), run_.WorkingFolder().Path());
   EXPECT_FALSE(std::filesystem::exists(folder / "A.wtxt"));
   EXPECT_TRUE(std::filesystem::exists(folder / "e DEL=F.wtxt"));
 }

@@ -8,6 +8,8 @@
 #include "jobs/document_paths.h"
 #include "printer/printer_instance.h"
 #include "render/document_paths_table.h"
+#include "render/image/free_image_library.h"
+#include "render/pdf/pdf_engine.h"
 #include "support/recording_ui.h"
 
 namespace korvalen::jobs::test {
@@ -23,11 +25,11 @@ inline Job MakeJob(const std::string& content, unsigned char kind, const std::st
   return {content + std::string(1, char(kind)) + target, content.size(), target.size() + 1};
 }
 
-// One print session on the shared cupsd, with the document paths recording what they were given.
+// One run on the shared cupsd, with the document paths recording what they were given.
 class JobsTest : public printer::test::CupsTest {
  protected:
-  JobsTest() : session_(ui_.ui(), printer_.get(), [this] { ++closed_; }) {
-    paths_ = render::BuiltInDocumentPaths();
+  JobsTest() : run_(ui_.ui(), printer_.get(), {}, [this] { ++closed_; }) {
+    paths_ = render::BuiltInDocumentPaths(render::ProcessPdfEngine(), render::ProcessFreeImage());
     auto record = [this](const char* kind) {
       return [this, kind](const PrintTarget&, JobFile& file, int copies) {
         printed_.push_back(std::string(kind) + " " + file.Name() + " x" + std::to_string(copies) + " on " +
@@ -41,12 +43,13 @@ class JobsTest : public printer::test::CupsTest {
   }
 
   void Run(const Job& job) {
-    ProcessClientPrintJob(session_, paths_, job.data, 0, job.content_length, job.record_length);
+    ProcessClientPrintJob(run_, carried_, paths_, job.data, 0, job.content_length, job.record_length);
   }
 
   korvalen::test::RecordingUi ui_;
   printer::ProcessPrinter printer_;
-  PrintSession session_;
+  RunContext run_;
+  JobCarryOver carried_;
   DocumentPaths paths_;
   int closed_ = 0;
   std::vector<std::string> printed_;

@@ -107,10 +107,10 @@ class OfficePrintTest : public ::testing::Test {
   }
 
   void Word(const std::filesystem::path& path, int copies = 1) {
-    PrintWordDocument(session_.Target(), Suite(), path, copies, kQueue, nullptr);
+    PrintWordDocument(jobs::MakePrintTarget(run_, carried_), Suite(), path, copies, kQueue, nullptr);
   }
   void Excel(const std::filesystem::path& path, int copies = 1) {
-    PrintExcelWorkbook(session_.Target(), Suite(), path, copies, kQueue, nullptr);
+    PrintExcelWorkbook(jobs::MakePrintTarget(run_, carried_), Suite(), path, copies, kQueue, nullptr);
   }
 
   // One LibreOffice process for the whole program, as a run has.
@@ -152,7 +152,8 @@ class OfficePrintTest : public ::testing::Test {
   korvalen::test::CaptureFolder capture_;
   korvalen::test::RecordingUi recording_;
   printer::TCupsGraphicPrinter printer_;
-  jobs::PrintSession session_{recording_.ui(), printer_, [] {}};
+  jobs::RunContext run_{recording_.ui(), printer_, {}, [] {}};
+  jobs::JobCarryOver carried_;
 };
 
 TEST_F(OfficePrintTest, WordPagesComeOutInTheRequestedOrderOnTheJobsPrinter) {
@@ -233,14 +234,14 @@ TEST_F(OfficePrintTest, PasswordsDamagedFilesAndBadOptionsAreReported) {
 TEST_F(OfficePrintTest, PasswordEncryptedForTheDownloadsKeyOpensTheDocument) {
   const security::RsaKeyPair key = security::CreateClientKey(security::kClientKeyBits);
   const security::test::JobFileEncryption encryption(key);
-  PrintWordDocument(session_.Target(), Suite(),
+  PrintWordDocument(jobs::MakePrintTarget(run_, carried_), Suite(),
                     JobFile("locked.doc", "3,1|0|" + encryption.EncryptField("secret") + "|0|D"), 1, kQueue,
                     &key);
   EXPECT_EQ(PageOrder(capture_.WaitForNew(1).at(0)), (std::vector<int>{3, 1}));
   EXPECT_TRUE(recording_.shown().empty());
 
   // A field that is no block for this key: its own box, then the document is opened with an empty password.
-  PrintWordDocument(session_.Target(), Suite(),
+  PrintWordDocument(jobs::MakePrintTarget(run_, carried_), Suite(),
                     JobFile("locked.doc", "A|0|" + Base64Encode("secret") + "|0|D"), 1, kQueue, &key);
   ASSERT_EQ(recording_.Texts().size(), 2u);
   EXPECT_EQ(recording_.Texts()[0].rfind("Error while decrypting password: ", 0), 0u) << recording_.Texts()[0];
@@ -268,8 +269,10 @@ TEST_F(OfficePrintTest, MissingLibreOfficeIsReportedAsNotInstalled) {
   OfficeProcess process(setup);
   PdfEngine engine(korvalen::test::BinDir());
   LibreOfficeSuite suite({process, engine});
-  PrintWordDocument(session_.Target(), suite, JobFile("five.docx", "A|0|N|0|D"), 1, kQueue, nullptr);
-  PrintExcelWorkbook(session_.Target(), suite, JobFile("sheets.xlsx", "0|0|N", ".wxls"), 1, kQueue, nullptr);
+  PrintWordDocument(jobs::MakePrintTarget(run_, carried_), suite, JobFile("five.docx", "A|0|N|0|D"), 1,
+                    kQueue, nullptr);
+  PrintExcelWorkbook(jobs::MakePrintTarget(run_, carried_), suite, JobFile("sheets.xlsx", "0|0|N", ".wxls"),
+                     1, kQueue, nullptr);
   const std::string missing =
       " seems not to be installed in this machine. \r\nEOfficeUnavailable error raised, "
       "with message : LibreOffice was not found at " +

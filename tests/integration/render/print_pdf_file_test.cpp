@@ -56,7 +56,7 @@ class PrintPdfFileTest : public ::testing::Test {
  protected:
   PrintPdfFileTest() : capture_(cups_->env(), kQueue) {
     printer_.SetPrinter(kQueue);
-    session_.download = {};
+    carried_.download = {};
   }
 
   // The job file: the PDF with its options trailer appended.
@@ -97,9 +97,10 @@ class PrintPdfFileTest : public ::testing::Test {
   }
 
   void Print(const std::filesystem::path& path, int copies = 1) {
-    RunPath(session_, path, copies, [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
-      PrintPdfFile(target, file, count, Engine());
-    });
+    RunPath(run_, carried_, path, copies,
+            [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
+              PrintPdfFile(target, file, count, Engine());
+            });
   }
 
   static PdfEngine& Engine() {
@@ -138,7 +139,8 @@ class PrintPdfFileTest : public ::testing::Test {
   korvalen::test::RecordingUi recording_;
   printer::TCupsGraphicPrinter printer_;
   int closes_ = 0;
-  jobs::PrintSession session_{recording_.ui(), printer_, [this] { ++closes_; }};
+  jobs::RunContext run_{recording_.ui(), printer_, {}, [this] { ++closes_; }};
+  jobs::JobCarryOver carried_;
 };
 
 // pdffonts' lines without the object numbers, which differ between documents.
@@ -418,11 +420,11 @@ TEST_F(PrintPdfFileTest, DrawingAndPlacedPagesShareTheSheets) {
 
 // A job file encrypted by the server, with its PDF password encrypted for the client's key.
 TEST_F(PrintPdfFileTest, AnEncryptedJobFileAndPasswordAreDecryptedInMemory) {
-  session_.download.EncryptJob = true;
-  session_.download.EncryptPasswords = true;
-  session_.download.ClientKey = security::CreateClientKey(security::kClientKeyBits);
-  const security::test::JobFileEncryption encryption(*session_.download.ClientKey);
-  session_.download.EncMetadata = encryption.Cookie();
+  carried_.download.EncryptJob = true;
+  carried_.download.EncryptPasswords = true;
+  carried_.download.ClientKey = security::CreateClientKey(security::kClientKeyBits);
+  const security::test::JobFileEncryption encryption(*carried_.download.ClientKey);
+  carried_.download.EncMetadata = encryption.Cookie();
   const std::vector<std::string> encrypt = {"--encrypt", "secret", "owner", "256"};
   const std::filesystem::path plain =
       JobFile(NumberedPages(2), "0|0|A|0|0|" + encryption.EncryptField("secret") + "|0|D|0|0|0", encrypt);
@@ -436,7 +438,7 @@ TEST_F(PrintPdfFileTest, AnEncryptedJobFileAndPasswordAreDecryptedInMemory) {
 
   // A file of fixed bytes: with the wrong pass phrase a changing file would decrypt, by chance, to valid
   // padding once in a few hundred runs.
-  session_.download.EncMetadata = encryption.Cookie("another phrase");
+  carried_.download.EncMetadata = encryption.Cookie("another phrase");
   korvalen::test::WriteFile(plain, encryption.Encrypt(std::string(security::test::kFixedPlainText)));
   Print(plain);
   ASSERT_EQ(recording_.Texts().size(), 1u);

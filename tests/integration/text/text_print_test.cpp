@@ -114,7 +114,7 @@ class TextPrint : public ::testing::Test {
   static void TearDownTestSuite() { cups_.reset(); }
 
  protected:
-  TextPrint() : session_(ui_.ui(), printer_, [this] { closed_ = true; }) { printer_.SetPrinter(kQueue); }
+  TextPrint() : run_(ui_.ui(), printer_, {}, [this] { closed_ = true; }) { printer_.SetPrinter(kQueue); }
 
   std::filesystem::path WriteJobFile(const std::string& name, const std::string& bytes) {
     const std::filesystem::path path = dir_ / name;
@@ -125,7 +125,7 @@ class TextPrint : public ::testing::Test {
   // Prints `bytes` as a text job file and returns the job the device received.
   CapturedJob Print(const std::string& bytes, int copies = 1) {
     CaptureFolder capture(Env(), kQueue);
-    RunPath(session_, WriteJobFile("document.wtxt", bytes), copies,
+    RunPath(run_, carried_, WriteJobFile("document.wtxt", bytes), copies,
             [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
               PrintTextFile(target, file, count);
             });
@@ -137,7 +137,7 @@ class TextPrint : public ::testing::Test {
   // Prints `bytes` expecting a failure: returns the one message shown; no job may arrive.
   std::string Failure(const std::string& bytes) {
     CaptureFolder capture(Env(), kQueue);
-    RunPath(session_, WriteJobFile("broken.wtxt", bytes), 1,
+    RunPath(run_, carried_, WriteJobFile("broken.wtxt", bytes), 1,
             [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
               PrintTextFile(target, file, count);
             });
@@ -156,7 +156,8 @@ class TextPrint : public ::testing::Test {
   korvalen::test::RecordingUi ui_;
   printer::TCupsGraphicPrinter printer_;
   bool closed_ = false;
-  jobs::PrintSession session_;
+  jobs::RunContext run_;
+  jobs::JobCarryOver carried_;
 };
 
 TEST_F(TextPrint, ParagraphsArriveInOrderOverAsManyPagesAsTheyNeed) {
@@ -273,7 +274,7 @@ TEST_F(TextPrint, ACommaInANumberFailsTheJob) {
 
 TEST_F(TextPrint, AMissingFileFailsBeforeAnyJob) {
   CaptureFolder capture(Env(), kQueue);
-  RunPath(session_, dir_ / "gone.wtxt", 1,
+  RunPath(run_, carried_, dir_ / "gone.wtxt", 1,
           [&](const jobs::PrintTarget& target, jobs::JobFile& file, int count) {
             PrintTextFile(target, file, count);
           });
@@ -287,15 +288,15 @@ TEST_F(TextPrint, AMissingFileFailsBeforeAnyJob) {
 class EncryptedTextPrint : public TextPrint {
  protected:
   EncryptedTextPrint() {
-    session_.download.EncryptJob = true;
-    session_.download.ClientKey = security::CreateClientKey(security::kClientKeyBits);
-    encryption_ = std::make_unique<security::test::JobFileEncryption>(*session_.download.ClientKey);
+    carried_.download.EncryptJob = true;
+    carried_.download.ClientKey = security::CreateClientKey(security::kClientKeyBits);
+    encryption_ = std::make_unique<security::test::JobFileEncryption>(*carried_.download.ClientKey);
   }
   std::unique_ptr<security::test::JobFileEncryption> encryption_;
 };
 
 TEST_F(EncryptedTextPrint, IsDecryptedInMemoryAndPrinted) {
-  session_.download.EncMetadata = encryption_->Cookie();
+  carried_.download.EncMetadata = encryption_->Cookie();
   const std::string cipher = encryption_->Encrypt(std::string(kPlainHeader) + "\nSecret paragraph\n");
   const CapturedJob job = Print(cipher);
   EXPECT_NE(LayoutText(job.file).find("Secret paragraph"), std::string::npos);
@@ -303,7 +304,7 @@ TEST_F(EncryptedTextPrint, IsDecryptedInMemoryAndPrinted) {
 }
 
 TEST_F(EncryptedTextPrint, AWrongPassPhraseIsADecryptionFailure) {
-  session_.download.EncMetadata = encryption_->Cookie("another phrase");
+  carried_.download.EncMetadata = encryption_->Cookie("another phrase");
   const std::string message =
       Failure(encryption_->Encrypt(std::string(kPlainHeader) + "\nSecret paragraph\n"));
   EXPECT_EQ(message.rfind("Error while decrypting: DecryptionError\r\nDecryption error: ", 0), 0u) << message;
